@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests and the tools need, from Debian's archive.
+# Safe to run any number of times: it asks apt only for what is missing.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    cmake ninja-build g++ pkg-config ccache
+    # the framework, with the headers and system libraries it builds against
+    juce-modules-source
+    # tests and benchmarks
+    libgtest-dev libbenchmark-dev
+    # a real X display for the editor tests, and a font for text drawn by the tools
+    xvfb xauth fonts-dejavu-core
+    # rendering the picture frames from their SVG sources
+    librsvg2-bin pngquant
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+    echo "setup: installing ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include "plugin/PluginProcessor.h"
+
+namespace
+{
+    const char* const allIds[] = { "Fuzz", "BPMMode", "BPM", "BPM_Host", "Tone",
+                                   "Bass", "Gate", "Bias", "GlassyCleans" };
+
+    float valueOf (GravelhoundAudioProcessor& p, const char* id)
+    {
+        return p.parameters.getRawParameterValue (id)->load();
+    }
+
+    void setPlain (GravelhoundAudioProcessor& p, const char* id, float plain)
+    {
+        auto* parameter = p.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    }
+
+    std::map<std::string, float> snapshot (GravelhoundAudioProcessor& p)
+    {
+        std::map<std::string, float> values;
+        for (auto* id : allIds)
+            values[id] = valueOf (p, id);
+        return values;
+    }
+
+    // Moves every parameter away from its default, so that "unchanged" and
+    // "reset to default" cannot be mistaken for each other.
+    void setNonDefaults (GravelhoundAudioProcessor& p)
+    {
+        setPlain (p, "Fuzz", 7.5f);
+        setPlain (p, "BPMMode", 1.0f);
+        setPlain (p, "BPM", 97.0f);
+        setPlain (p, "BPM_Host", 1.0f);
+        setPlain (p, "Tone", 9.25f);
+        setPlain (p, "Bass", 3.0f);
+        setPlain (p, "Gate", 1.5f);
+        setPlain (p, "Bias", 8.0f);
+        setPlain (p, "GlassyCleans", 1.0f);
+    }
+
+    // The framework's XML state wrapper, built by hand: magic, little-endian
+    // length, text, terminating zero.
+    juce::MemoryBlock wrap (const juce::String& xml, std::optional<std::int32_t> lengthField = {},
+                            std::uint32_t magic = 0x21324356)
+    {
+        const auto text = xml.toRawUTF8();
+        const auto length = (std::int32_t) std::strlen (text);
+
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) magic);
+        out.writeInt (lengthField.value_or (length));
+        out.write (text, (size_t) length);
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    juce::MemoryBlock save (GravelhoundAudioProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    void restore (GravelhoundAudioProcessor& p, const juce::MemoryBlock& block)
+    {
+        p.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+    {
+        return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    }
+}
+
+TEST (State, FreshBlobIsTheWrappedParameterXml)
+{
+    GravelhoundAudioProcessor processor;
+    const auto blob = save (processor);
+    const auto* bytes = static_cast<const std::uint8_t*> (blob.getData());
+    const auto size = blob.getSize();
+
+    ASSERT_GT (size, 9u);
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), size - 9);
+    EXPECT_EQ (bytes[size - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 ((const char*) bytes + 8), size - 9);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>")) << text;
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    const auto xml = xmlOf (blob);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PARAMETERS");
+    EXPECT_EQ (xml->getNumAttributes(), 0);
+    EXPECT_EQ (xml->getNumChildElements(), 9);
+
+    const std::map<std::string, float> defaults = { { "Fuzz", 0.0f }, { "BPMMode", 0.0f }, { "BPM", 120.0f },
+                                                    { "BPM_Host", 0.0f }, { "Tone", 4.46f }, { "Bass", 0.0f },
+                                                    { "Gate", 0.0f }, { "Bias", 2.6f }, { "GlassyCleans", 0.0f } };
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        const auto id = child->getStringAttribute ("id").toStdString();
+        ASSERT_EQ (defaults.count (id), 1u) << id;
+        EXPECT_EQ ((float) child->getDoubleAttribute ("value"), defaults.at (id)) << id;
+    }
+}
+
+TEST (State, SaveChangeRestoreBringsBackEveryValue)
+{
+    GravelhoundAudioProcessor processor;
+    setNonDefaults (processor);
+    const auto saved = snapshot (processor);
+    const auto blob = save (processor);
+
+    setPlain (processor, "Fuzz", 1.0f);
+    setPlain (processor, "BPMMode", 0.0f);
+    setPlain (processor, "BPM", 300.0f);
+    setPlain (processor, "BPM_Host", 0.0f);
+    setPlain (processor, "Tone", 0.5f);
+    setPlain (processor, "Bass", 10.0f);
+    setPlain (processor, "Gate", 6.0f);
+    setPlain (processor, "Bias", 0.5f);
+    setPlain (processor, "GlassyCleans", 0.0f);
+
+    restore (processor, blob);
+    EXPECT_EQ (snapshot (processor), saved);
+
+    GravelhoundAudioProcessor fresh;
+    restore (fresh, blob);
+    EXPECT_EQ (snapshot (fresh), saved);
+}
+
+TEST (State, UnreadableBlobsChangeNothing)
+{
+    const auto valid = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
+                                     "<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\"/></PARAMETERS>");
+
+    const struct { const char* name; juce::MemoryBlock blob; } cases[] = {
+        { "empty",             {} },
+        { "eight bytes",       juce::MemoryBlock (wrap (valid).getData(), 8) },
+        { "other magic",       wrap (valid, {}, 0x21324357) },
+        { "zero length",       wrap (valid, 0) },
+        { "negative length",   wrap (valid, -5) },
+        { "malformed xml",     wrap ("<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\"></PARAMETERS>") },
+        { "not xml at all",    wrap ("fuzz all the way") },
+    };
+
+    for (const auto& c : cases)
+    {
+        GravelhoundAudioProcessor processor;
+        setNonDefaults (processor);
+        const auto before = snapshot (processor);
+        const auto stateBefore = save (processor);
+
+        restore (processor, c.blob);
+
+        EXPECT_EQ (snapshot (processor), before) << c.name;
+        EXPECT_EQ (save (processor), stateBefore) << c.name;
+    }
+}
+
+TEST (State, RestoreRulesForPartialAndUnusualContent)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock blob;
+        std::map<std::string, float> changed; // everything else keeps its value
+    };
+
+    const auto header = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> ");
+    const auto onlyFuzz = header + "<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\"/></PARAMETERS>";
+
+    const Case cases[] = {
+        { "only Fuzz named", wrap (onlyFuzz), { { "Fuzz", 3.0f } } },
+        { "length past the end is read to the end of the data",
+          wrap (onlyFuzz, onlyFuzz.getNumBytesAsUTF8() + 1000), { { "Fuzz", 3.0f } } },
+        { "Tone without a value takes its default",
+          wrap (header + "<PARAMETERS><PARAM id=\"Tone\"/></PARAMETERS>"), { { "Tone", 4.46f } } },
+        { "values are clamped and snapped into range",
+          wrap (header + "<PARAMETERS><PARAM id=\"Fuzz\" value=\"20\"/><PARAM id=\"Bias\" value=\"-4\"/>"
+                         "<PARAM id=\"BPM\" value=\"99.7\"/><PARAM id=\"BPMMode\" value=\"0.7\"/>"
+                         "<PARAM id=\"GlassyCleans\" value=\"0.2\"/></PARAMETERS>"),
+          { { "Fuzz", 11.0f }, { "Bias", 0.0f }, { "BPM", 100.0f }, { "BPMMode", 1.0f }, { "GlassyCleans", 0.0f } } },
+        { "children are found by id, not order",
+          wrap (header + "<PARAMETERS><PARAM id=\"Gate\" value=\"2\"/><PARAM id=\"unknown\" value=\"1\"/>"
+                         "<PARAM id=\"Fuzz\" value=\"9\"/></PARAMETERS>"),
+          { { "Gate", 2.0f }, { "Fuzz", 9.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        GravelhoundAudioProcessor processor;
+        setNonDefaults (processor);
+        auto expected = snapshot (processor);
+        for (const auto& [id, value] : c.changed)
+            expected[id] = value;
+
+        restore (processor, c.blob);
+        EXPECT_EQ (snapshot (processor), expected) << c.name;
+    }
+}
+
+TEST (State, ForeignRootIsAdoptedAndSavedAgain)
+{
+    GravelhoundAudioProcessor processor;
+    setNonDefaults (processor);
+    const auto before = snapshot (processor);
+
+    restore (processor, wrap ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <SOMETHINGELSE/>"));
+    EXPECT_EQ (snapshot (processor), before);
+
+    const auto xml = xmlOf (save (processor));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "SOMETHINGELSE");
+    // Every parameter is written back under the adopted root, with its kept value.
+    EXPECT_EQ (xml->getNumChildElements(), 9);
+    EXPECT_EQ ((float) xml->getChildByAttribute ("id", "Fuzz")->getDoubleAttribute ("value"), 7.5f);
+}
+
+TEST (State, UnknownChildrenSurviveARoundTrip)
+{
+    GravelhoundAudioProcessor processor;
+    restore (processor, wrap ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> "
+                              "<PARAMETERS><PARAM id=\"fromTheFuture\" value=\"42\"/></PARAMETERS>"));
+
+    const auto xml = xmlOf (save (processor));
+    ASSERT_NE (xml, nullptr);
+    const auto* kept = xml->getChildByAttribute ("id", "fromTheFuture");
+    ASSERT_NE (kept, nullptr);
+    EXPECT_EQ (kept->getDoubleAttribute ("value"), 42.0);
+}
