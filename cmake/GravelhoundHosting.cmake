@@ -1,0 +1,37 @@
+# A JUCE build with VST3 hosting switched on, for the programs that load the
+# built module the way a DAW does: the host tests and the offline renderer.
+# It is a separate build of the framework from the plug-in's own, so those
+# programs meet the plug-in only through its VST3 interfaces.
+
+add_library(gravelhound_vst3_host STATIC)
+
+target_link_libraries(gravelhound_vst3_host
+    PRIVATE
+        juce::juce_audio_processors
+    PUBLIC
+        gravelhound_code_options
+        # Debian's JUCE decodes images with the system libpng and libjpeg; a
+        # target made without juce_add_* helpers has to ask for them itself.
+        juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+
+target_compile_definitions(gravelhound_vst3_host
+    PUBLIC
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+    INTERFACE
+        $<TARGET_PROPERTY:gravelhound_vst3_host,COMPILE_DEFINITIONS>)
+
+target_include_directories(gravelhound_vst3_host
+    INTERFACE
+        $<TARGET_PROPERTY:gravelhound_vst3_host,INCLUDE_DIRECTORIES>)
+
+set_target_properties(gravelhound_vst3_host PROPERTIES
+    POSITION_INDEPENDENT_CODE TRUE
+    VISIBILITY_INLINES_HIDDEN TRUE
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)
+
+# The freshly built bundle, for programs that load it by default.
+set(GRAVELHOUND_BUILT_VST3
+    "$<TARGET_GENEX_EVAL:Gravelhound_VST3,$<TARGET_PROPERTY:Gravelhound_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+    std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin()
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, GRAVELHOUND_BUILT_VST3);
+
+        if (found.size() != 1)
+        {
+            ADD_FAILURE() << "expected one plug-in in " << GRAVELHOUND_BUILT_VST3 << ", found " << found.size();
+            return {};
+        }
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
+    {
+        std::vector<float> values;
+        for (auto* p : plugin.getParameters())
+            values.push_back (p->getValue());
+        return values;
+    }
+}
+
+TEST (HostedPlugin, ShowsTheNineParametersThenBypass)
+{
+    auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    EXPECT_EQ (plugin->getName(), "Gravelhound");
+    EXPECT_EQ (plugin->getPluginDescription().manufacturerName, "Pellworth");
+
+    const juce::StringArray expected { "Fuzz", "BPM Mode", "BPM", "BPM Auto Mode", "Tone",
+                                       "Bass", "Gate", "Bias", "Glassy Cleans", "Bypass" };
+    juce::StringArray names;
+    for (auto* p : plugin->getParameters())
+        names.add (p->getName (100));
+
+    EXPECT_EQ (names, expected);
+    EXPECT_EQ (plugin->getParameters()[4]->getCurrentValueAsText(), "4.5");
+}
+
+TEST (HostedPlugin, StateSurvivesSaveAndRestoreThroughTheHost)
+{
+    auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto& params = plugin->getParameters();
+    const float chosen[] = { 0.7f, 1.0f, 0.3f, 1.0f, 0.9f, 0.2f, 0.1f, 0.8f, 1.0f };
+    for (int i = 0; i < 9; ++i)
+        params[i]->setValueNotifyingHost (chosen[i]);
+    const auto saved = valuesOf (*plugin);
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+
+    auto restored = loadBuiltPlugin();
+    ASSERT_NE (restored, nullptr);
+    ASSERT_NE (valuesOf (*restored), saved);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+
+    const auto values = valuesOf (*restored);
+    ASSERT_EQ (values.size(), saved.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_NEAR (values[i], saved[i], 1.0e-6f) << params[(int) i]->getName (100);
+}
