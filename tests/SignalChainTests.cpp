@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "ProcessorHarness.h"
+
+using harness::setPlain;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+
+    juce::AudioBuffer<float> render (GravelhoundAudioProcessor& p, int blockSize, int samples = 24000, int channels = 2)
+    {
+        auto buffer = harness::testSignal (channels, samples, rate);
+        harness::processInBlocks (p, buffer, blockSize);
+        return buffer;
+    }
+
+    bool isZero (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (buffer.getSample (c, i) != 0.0f)
+                    return false;
+        return true;
+    }
+
+    std::vector<float> glassyState (const GravelhoundAudioProcessor& p)
+    {
+        return { p.glassyX1[0], p.glassyX2[0], p.glassyY1[0], p.glassyY2[0],
+                 p.glassyX1[1], p.glassyX2[1], p.glassyY1[1], p.glassyY2[1] };
+    }
+
+    struct Settings
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> values;
+    };
+
+    const Settings settingsTable[] = {
+        { "defaults", {} },
+        { "full fuzz, glassy", { { "Fuzz", 11.0f }, { "GlassyCleans", 1.0f } } },
+        { "everything up", { { "Fuzz", 8.0f }, { "Tone", 11.0f }, { "Bass", 11.0f }, { "Gate", 2.0f }, { "Bias", 10.0f } } },
+        { "everything down", { { "Tone", 0.0f }, { "Bias", 0.0f } } },
+    };
+
+    void apply (GravelhoundAudioProcessor& p, const Settings& s)
+    {
+        for (const auto& [id, value] : s.values)
+            setPlain (p, id, value);
+    }
+}
+
+TEST (SignalChain, OutputDoesNotDependOnTheBlockSize)
+{
+    for (const auto& settings : settingsTable)
+    {
+        SCOPED_TRACE (settings.name);
+        std::optional<juce::AudioBuffer<float>> reference;
+
+        for (int blockSize : { 4096, 512, 7, 1 })
+        {
+            GravelhoundAudioProcessor p;
+            apply (p, settings);
+            p.prepareToPlay (rate, blockSize);
+            auto out = render (p, blockSize);
+
+            ASSERT_TRUE (harness::allFinite (out));
+            if (! reference)
+                reference = out;
+            else
+                EXPECT_TRUE (harness::identical (out, *reference)) << "block size " << blockSize;
+        }
+    }
+}
+
+TEST (SignalChain, SilenceWithCentredBiasStaysExactlySilent)
+{
+    GravelhoundAudioProcessor p;
+    setPlain (p, "Bias", 5.0f);
+    setPlain (p, "GlassyCleans", 1.0f);
+    setPlain (p, "Bass", 6.0f);
+    p.prepareToPlay (rate, 512);
+
+    juce::AudioBuffer<float> silence (2, 4096);
+    silence.clear();
+    harness::processInBlocks (p, silence, 512);
+
+    EXPECT_TRUE (isZero (silence));
+    for (size_t c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ (p.preShaperDc[c], 0.0);
+        EXPECT_EQ (p.postShaperDc[c], 0.0);
+        EXPECT_EQ (p.lowPassZ1[c], 0.0f);
+        EXPECT_EQ (p.lowPassZ2[c], 0.0f);
+        EXPECT_EQ (p.toneLowPass[c], 0.0f);
+        EXPECT_EQ (p.bassEnvelope[c], 0.0f);
+    }
+    for (float v : glassyState (p))
+        EXPECT_EQ (v, 0.0f);
+}
+
+TEST (SignalChain, ToneAndGateStopAtTen)
+{
+    const struct { const char* id; } knobs[] = { { "Tone" }, { "Gate" } };
+
+    for (const auto& knob : knobs)
+    {
+        GravelhoundAudioProcessor atTen, atEleven;
+        setPlain (atTen, knob.id, 10.0f);
+        setPlain (atEleven, knob.id, 11.0f);
+        atTen.prepareToPlay (rate, 512);
+        atEleven.prepareToPlay (rate, 512);
+
+        EXPECT_TRUE (harness::identical (render (atTen, 512), render (atEleven, 512))) << knob.id;
+    }
+}
+
+TEST (SignalChain, GlassyStateFreezesWhileOffAndResumes)
+{
+    GravelhoundAudioProcessor p;
+    setPlain (p, "GlassyCleans", 1.0f);
+    p.prepareToPlay (rate, 512);
+    render (p, 512, 2048);
+    const auto frozen = glassyState (p);
+
+    setPlain (p, "GlassyCleans", 0.0f);
+    render (p, 512, 2048);
+    EXPECT_EQ (glassyState (p), frozen);
+
+    setPlain (p, "GlassyCleans", 1.0f);
+    juce::AudioBuffer<float> one (2, 1);
+    one.clear();
+    juce::MidiBuffer midi;
+    const float x1Before = p.glassyX1[0];
+    p.processBlock (one, midi);
+    // The first sample after switching on sees the frozen history.
+    EXPECT_EQ (p.glassyX2[0], x1Before);
+}
+
+TEST (SignalChain, FuzzMovesTheDriveAtOnceButTheCutoffOnlyWhenPrepared)
+{
+    GravelhoundAudioProcessor p;
+    p.prepareToPlay (rate, 512);
+    const auto designedAtZero = p.lowPass;
+    const auto quiet = render (p, 512, 4096);
+
+    setPlain (p, "Fuzz", 11.0f);
+    const auto loud = render (p, 512, 4096);
+    EXPECT_EQ (std::memcmp (&p.lowPass, &designedAtZero, sizeof designedAtZero), 0);
+    EXPECT_GT (loud.getRMSLevel (0, 0, 4096), quiet.getRMSLevel (0, 0, 4096));
+
+    p.prepareToPlay (rate, 512);
+    const auto redesigned = chain::designLowPass (11.0f, false, (float) rate);
+    EXPECT_EQ (std::memcmp (&p.lowPass, &redesigned, sizeof redesigned), 0);
+}
+
+TEST (SignalChain, EmptyBuffersAreHarmless)
+{
+    GravelhoundAudioProcessor p;
+    p.prepareToPlay (rate, 512);
+    juce::MidiBuffer midi;
+
+    juce::AudioBuffer<float> noSamples (2, 0);
+    p.processBlock (noSamples, midi);
+
+    juce::AudioBuffer<float> noChannels (0, 30000);
+    const auto beats = p.beatCounter.load();
+    p.processBlock (noChannels, midi);
+    EXPECT_EQ (p.beatCounter.load(), beats + 1); // the clock still runs
+}
+
+TEST (SignalChain, MonoUsesOnlyTheFirstSlotAndExtraChannelsAreLeftAlone)
+{
+    GravelhoundAudioProcessor mono;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::mono());
+    layout.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (mono.setBusesLayout (layout));
+    setPlain (mono, "GlassyCleans", 1.0f);
+    setPlain (mono, "Bias", 7.0f);
+    mono.prepareToPlay (rate, 512);
+    auto monoOut = render (mono, 512, 4096, 1);
+
+    EXPECT_NE (mono.preShaperDc[0], 0.0);
+    EXPECT_EQ (mono.preShaperDc[1], 0.0);
+    EXPECT_EQ (mono.toneLowPass[1], 0.0f);
+    EXPECT_EQ (mono.bassEnvelope[1], 0.0f);
+    EXPECT_EQ (mono.glassyY1[1], 0.0f);
+
+    // A buffer wider than the state: the first two channels are processed as
+    // usual, the rest pass untouched.
+    GravelhoundAudioProcessor wide, stereo;
+    wide.prepareToPlay (rate, 512);
+    stereo.prepareToPlay (rate, 512);
+    auto wideOut = render (wide, 512, 4096, 4);
+    const auto stereoOut = render (stereo, 512, 4096, 2);
+    const auto input = harness::testSignal (4, 4096, rate);
+
+    for (int i = 0; i < 4096; ++i)
+    {
+        ASSERT_EQ (wideOut.getSample (0, i), stereoOut.getSample (0, i));
+        ASSERT_EQ (wideOut.getSample (1, i), stereoOut.getSample (1, i));
+        ASSERT_EQ (wideOut.getSample (2, i), input.getSample (2, i));
+        ASSERT_EQ (wideOut.getSample (3, i), input.getSample (3, i));
+    }
+}
+
+TEST (SignalChain, NonFiniteInputIsSilencedAndTheChannelRecovers)
+{
+    const float poison[] = { std::numeric_limits<float>::quiet_NaN(),
+                             std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity() };
+
+    for (float bad : poison)
+        for (bool glassy : { false, true })
+        {
+            SCOPED_TRACE (juce::String (bad) + (glassy ? " glassy" : ""));
+
+            GravelhoundAudioProcessor hit, clean;
+            for (auto* p : { &hit, &clean })
+            {
+                setPlain (*p, "GlassyCleans", glassy ? 1.0f : 0.0f);
+                setPlain (*p, "Fuzz", 6.0f);
+                p->prepareToPlay (rate, 512);
+            }
+
+            auto block = harness::testSignal (2, 512, rate);
+            auto cleanBlock = block;
+            block.setSample (0, 100, bad);
+
+            juce::MidiBuffer midi;
+            hit.processBlock (block, midi);
+            clean.processBlock (cleanBlock, midi);
+
+            EXPECT_TRUE (harness::allFinite (block));
+            for (int i = 0; i < 100; ++i)
+                ASSERT_EQ (block.getSample (0, i), cleanBlock.getSample (0, i)) << "before the bad sample";
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (block.getSample (1, i), cleanBlock.getSample (1, i)) << "the other channel";
+
+            // The next block is normal audio again: close to what a freshly
+            // prepared chain makes of it.
+            GravelhoundAudioProcessor fresh;
+            setPlain (fresh, "GlassyCleans", glassy ? 1.0f : 0.0f);
+            setPlain (fresh, "Fuzz", 6.0f);
+            fresh.prepareToPlay (rate, 512);
+
+            auto next = harness::testSignal (2, 512, rate);
+            auto expected = next;
+            hit.processBlock (next, midi);
+            fresh.processBlock (expected, midi);
+
+            EXPECT_TRUE (harness::allFinite (next));
+            EXPECT_GT (next.getRMSLevel (0, 0, 512), 0.1f);
+            for (int i = 0; i < 512; ++i)
+                ASSERT_NEAR (next.getSample (0, i), expected.getSample (0, i), 1.0e-3f) << i;
+        }
+}
+
+TEST (SignalChain, UnusableSampleRatesKeepTheLastGoodOne)
+{
+    const double bad[] = { 0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
+                           std::numeric_limits<double>::infinity(), 1.0e-320, 1.0e300 };
+
+    for (double sampleRate : bad)
+    {
+        GravelhoundAudioProcessor p;
+        p.prepareToPlay (sampleRate, 512);
+        EXPECT_EQ (p.sampleRate, 44100.0) << sampleRate;
+        EXPECT_EQ (p.sampleRateFloat, 44100.0f);
+
+        p.prepareToPlay (96000.0, 512);
+        p.prepareToPlay (sampleRate, 512);
+        EXPECT_EQ (p.sampleRate, 96000.0) << sampleRate;
+
+        auto out = render (p, 512, 4096);
+        EXPECT_TRUE (harness::allFinite (out)) << sampleRate;
+    }
+}
+
+TEST (SignalChain, LowSampleRatesStillSoundFinite)
+{
+    for (double sampleRate : { 8000.0, 11025.0, 16000.0, 22050.0 })
+        for (bool glassy : { false, true })
+        {
+            GravelhoundAudioProcessor p;
+            setPlain (p, "GlassyCleans", glassy ? 1.0f : 0.0f);
+            p.prepareToPlay (sampleRate, 512);
+            auto out = render (p, 512, 16000);
+            EXPECT_TRUE (harness::allFinite (out)) << sampleRate;
+            EXPECT_LT (out.getMagnitude (0, 16000), 1.1f) << sampleRate;
+        }
+}
