@@ -1,7 +1,7 @@
 // What the chain costs per sample, against a floor of its own transcendental
 // calls over the same buffer.
 //
-//   build/bench/gravelhound_bench
+//   build/bench/gravelhound_bench --benchmark_filter=ProcessBlock\|Floor\|Prepare
 
 #include <benchmark/benchmark.h>
 
@@ -96,12 +96,3 @@ BENCHMARK (BM_ProcessBlockDefaults);
 BENCHMARK (BM_ProcessBlockFuzz11Glassy);
 BENCHMARK (BM_TranscendentalFloor);
 BENCHMARK (BM_PrepareToPlay)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    const juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -17,6 +17,8 @@ target_link_libraries(gravelhound_vst3_host
 target_compile_definitions(gravelhound_vst3_host
     PUBLIC
         JUCE_PLUGINHOST_VST3=1
+        # Hosts pump the message loop while they wait for a plug-in's window.
+        JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
     INTERFACE

@@ -73,3 +73,31 @@ TEST (HostedPlugin, StateSurvivesSaveAndRestoreThroughTheHost)
     for (size_t i = 0; i < values.size(); ++i)
         EXPECT_NEAR (values[i], saved[i], 1.0e-6f) << params[(int) i]->getName (100);
 }
+
+TEST (HostedPlugin, EditorOpensInARealWindowAndClosesCleanly)
+{
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr)
+        << "no X display: run under xvfb-run";
+
+    auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 960);
+        EXPECT_EQ (editor->getHeight(), 540);
+
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+        EXPECT_TRUE (editor->isShowing());
+        ASSERT_NE (editor->getPeer(), nullptr);
+        editor->getPeer()->performAnyPendingRepaintsNow();
+
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+}

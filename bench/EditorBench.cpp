@@ -1,0 +1,41 @@
+// What opening the editor costs on the host's message thread, against decoding
+// its twelve pictures one after another and nothing else.
+
+#include <benchmark/benchmark.h>
+
+#include "editor/PluginEditor.h"
+#include "plugin/PluginProcessor.h"
+
+namespace
+{
+    void BM_EditorConstruction (benchmark::State& state)
+    {
+        GravelhoundAudioProcessor processor;
+        std::size_t frameBytes = 0;
+
+        for (auto _ : state)
+        {
+            GravelhoundAudioProcessorEditor editor (processor);
+            benchmark::DoNotOptimize (editor.getFrames().data());
+
+            frameBytes = 0;
+            for (const auto& frame : editor.getFrames())
+            {
+                const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readOnly);
+                frameBytes += (std::size_t) (pixels.lineStride * pixels.height);
+            }
+        }
+
+        state.counters["frame_MiB"] = (double) frameBytes / (1024.0 * 1024.0);
+    }
+
+    void BM_DecodeFramesSequentially (benchmark::State& state)
+    {
+        for (auto _ : state)
+            for (const auto& picture : frameResources)
+                benchmark::DoNotOptimize (juce::ImageFileFormat::loadFrom (picture.data, (size_t) picture.size));
+    }
+}
+
+BENCHMARK (BM_EditorConstruction)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_DecodeFramesSequentially)->Unit (benchmark::kMillisecond)->UseRealTime();
