@@ -21,11 +21,16 @@ namespace
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
     }
 
-    void fillWithSignal (juce::AudioBuffer<float>& buffer, int offset)
+    // Gives the next block fresh input, outside the timed region, so that each
+    // iteration processes a signal rather than the previous block's output.
+    void nextBlockOfSignal (benchmark::State& state, juce::AudioBuffer<float>& buffer, int& offset)
     {
+        state.PauseTiming();
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
                 buffer.setSample (c, i, 0.5f * std::sin (0.0143f * (float) (offset + i) + (float) c));
+        offset += buffer.getNumSamples();
+        state.ResumeTiming();
     }
 
     void processBlock (benchmark::State& state, bool fullFuzzGlassy)
@@ -44,10 +49,7 @@ namespace
 
         for (auto _ : state)
         {
-            state.PauseTiming();
-            fillWithSignal (buffer, offset);
-            offset += blockSize;
-            state.ResumeTiming();
+            nextBlockOfSignal (state, buffer, offset);
 
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -67,10 +69,7 @@ namespace
 
         for (auto _ : state)
         {
-            state.PauseTiming();
-            fillWithSignal (buffer, offset);
-            offset += blockSize;
-            state.ResumeTiming();
+            nextBlockOfSignal (state, buffer, offset);
 
             for (int c = 0; c < channels; ++c)
             {

@@ -26,19 +26,19 @@ namespace
         return values;
     }
 
+    void setAll (GravelhoundAudioProcessor& p, const std::map<std::string, float>& values)
+    {
+        for (const auto& [id, value] : values)
+            setPlain (p, id.c_str(), value);
+    }
+
     // Moves every parameter away from its default, so that "unchanged" and
     // "reset to default" cannot be mistaken for each other.
     void setNonDefaults (GravelhoundAudioProcessor& p)
     {
-        setPlain (p, "Fuzz", 7.5f);
-        setPlain (p, "BPMMode", 1.0f);
-        setPlain (p, "BPM", 97.0f);
-        setPlain (p, "BPM_Host", 1.0f);
-        setPlain (p, "Tone", 9.25f);
-        setPlain (p, "Bass", 3.0f);
-        setPlain (p, "Gate", 1.5f);
-        setPlain (p, "Bias", 8.0f);
-        setPlain (p, "GlassyCleans", 1.0f);
+        setAll (p, { { "Fuzz", 7.5f }, { "BPMMode", 1.0f }, { "BPM", 97.0f }, { "BPM_Host", 1.0f },
+                     { "Tone", 9.25f }, { "Bass", 3.0f }, { "Gate", 1.5f }, { "Bias", 8.0f },
+                     { "GlassyCleans", 1.0f } });
     }
 
     // The framework's XML state wrapper, built by hand: magic, little-endian
@@ -119,15 +119,9 @@ TEST (State, SaveChangeRestoreBringsBackEveryValue)
     const auto saved = snapshot (processor);
     const auto blob = save (processor);
 
-    setPlain (processor, "Fuzz", 1.0f);
-    setPlain (processor, "BPMMode", 0.0f);
-    setPlain (processor, "BPM", 300.0f);
-    setPlain (processor, "BPM_Host", 0.0f);
-    setPlain (processor, "Tone", 0.5f);
-    setPlain (processor, "Bass", 10.0f);
-    setPlain (processor, "Gate", 6.0f);
-    setPlain (processor, "Bias", 0.5f);
-    setPlain (processor, "GlassyCleans", 0.0f);
+    setAll (processor, { { "Fuzz", 1.0f }, { "BPMMode", 0.0f }, { "BPM", 300.0f }, { "BPM_Host", 0.0f },
+                         { "Tone", 0.5f }, { "Bass", 10.0f }, { "Gate", 6.0f }, { "Bias", 0.5f },
+                         { "GlassyCleans", 0.0f } });
 
     restore (processor, blob);
     EXPECT_EQ (snapshot (processor), saved);
