@@ -38,6 +38,9 @@ TEST (HostedPlugin, ShowsTheNineParametersThenBypass)
 
     EXPECT_EQ (plugin->getName(), "Gravelhound");
     EXPECT_EQ (plugin->getPluginDescription().manufacturerName, "Pellworth");
+    EXPECT_EQ (plugin->getPluginDescription().category, "Fx");
+    EXPECT_EQ (plugin->getPluginDescription().version, "1.0.0");
+    EXPECT_FALSE (plugin->getPluginDescription().isInstrument);
 
     const juce::StringArray expected { "Fuzz", "BPM Mode", "BPM", "BPM Auto Mode", "Tone",
                                        "Bass", "Gate", "Bias", "Glassy Cleans", "Bypass" };
