@@ -3,6 +3,7 @@
 // Small helpers for driving the real processor the way a host does.
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "plugin/PluginProcessor.h"
