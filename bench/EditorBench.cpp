@@ -11,19 +11,20 @@ namespace
     void BM_EditorConstruction (benchmark::State& state)
     {
         GravelhoundAudioProcessor processor;
-        std::size_t frameBytes = 0;
 
         for (auto _ : state)
         {
             GravelhoundAudioProcessorEditor editor (processor);
             benchmark::DoNotOptimize (editor.getFrames().data());
+        }
 
-            frameBytes = 0;
-            for (const auto& frame : editor.getFrames())
-            {
-                const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readOnly);
-                frameBytes += (std::size_t) (pixels.lineStride * pixels.height);
-            }
+        // What the decoded, scaled frames hold in memory, counted outside the timing.
+        std::size_t frameBytes = 0;
+        const GravelhoundAudioProcessorEditor editor (processor);
+        for (const auto& frame : editor.getFrames())
+        {
+            const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readOnly);
+            frameBytes += (std::size_t) (pixels.lineStride * pixels.height);
         }
 
         state.counters["frame_MiB"] = (double) frameBytes / (1024.0 * 1024.0);

@@ -36,6 +36,15 @@ namespace
         p.beatSampleAccumulator = 0.0;
     }
 
+    // Host tempo switched on and taken from the given play-head.
+    void followHostTempo (GravelhoundAudioProcessor& p, FakePlayHead& playHead, double bpm)
+    {
+        playHead.bpm = bpm;
+        p.setPlayHead (&playHead);
+        setPlain (p, "BPM_Host", 1.0f);
+        prepareFromZero (p, 48000.0);
+    }
+
     void processSamples (GravelhoundAudioProcessor& p, int numSamples)
     {
         juce::AudioBuffer<float> buffer (2, numSamples);
@@ -160,10 +169,7 @@ TEST (BeatClock, AbsurdHostTempiCannotStallTheAudioThread)
     {
         GravelhoundAudioProcessor p;
         FakePlayHead playHead;
-        playHead.bpm = bpm;
-        p.setPlayHead (&playHead);
-        setPlain (p, "BPM_Host", 1.0f);
-        prepareFromZero (p, 48000.0);
+        followHostTempo (p, playHead, bpm);
 
         processSamples (p, 512);
         // At most one beat per sample.
@@ -174,10 +180,7 @@ TEST (BeatClock, AbsurdHostTempiCannotStallTheAudioThread)
     // over several blocks instead of being counted in one go.
     GravelhoundAudioProcessor p;
     FakePlayHead playHead;
-    playHead.bpm = 1.0e-30;
-    p.setPlayHead (&playHead);
-    setPlain (p, "BPM_Host", 1.0f);
-    prepareFromZero (p, 48000.0);
+    followHostTempo (p, playHead, 1.0e-30);
     p.beatSampleAccumulator = 1.0e12;
 
     playHead.bpm = std::numeric_limits<double>::infinity();
