@@ -187,3 +187,25 @@ TEST (BeatClock, AbsurdHostTempiCannotStallTheAudioThread)
     processSamples (p, 512);
     EXPECT_EQ (p.beatCounter.load(), 1 << 20);
 }
+
+TEST (BeatClock, TheHostsBypassedPathCountsNoBeatsAndLeavesTheAudio)
+{
+    // A VST3 host's bypass makes the client call processBlockBypassed instead
+    // of processBlock: a minute at 500 BPM must leave the clock untouched.
+    GravelhoundAudioProcessor p;
+    setPlain (p, "BPMMode", 1.0f);
+    setPlain (p, "BPM", 500.0f);
+    prepareFromZero (p, 48000.0);
+
+    auto buffer = harness::testSignal (2, 48000 * 60, 48000.0);
+    const auto input = buffer;
+    juce::MidiBuffer midi;
+    p.processBlockBypassed (buffer, midi);
+
+    EXPECT_EQ (p.beatCounter.load(), 0);
+    EXPECT_EQ (p.beatSampleAccumulator, 0.0);
+    EXPECT_TRUE (harness::identical (buffer, input));
+
+    processSamples (p, 48000 * 60);
+    EXPECT_EQ (p.beatCounter.load(), 500);
+}
