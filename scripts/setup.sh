@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ pkg-config ccache
     # the framework, with the headers and system libraries it builds against
     juce-modules-source
+    # FLAC input for the renderer, read through the system library
+    libflac-dev
     # tests and benchmarks
     libgtest-dev libbenchmark-dev
     # a real X display for the editor tests, and a font for text drawn by the tools

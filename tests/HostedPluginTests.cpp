@@ -2,26 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "BuiltPlugin.h"
+
 namespace
 {
-    std::unique_ptr<juce::AudioPluginInstance> loadBuiltPlugin()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, GRAVELHOUND_BUILT_VST3);
-
-        if (found.size() != 1)
-        {
-            ADD_FAILURE() << "expected one plug-in in " << GRAVELHOUND_BUILT_VST3 << ", found " << found.size();
-            return {};
-        }
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
-    }
-
     std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
     {
         std::vector<float> values;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "IdenticalBuffers.h"
 #include "plugin/PluginProcessor.h"
 
 namespace harness
@@ -42,16 +43,6 @@ namespace harness
             juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, n);
             p.processBlock (block, midi);
         }
-    }
-
-    inline bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-        return true;
     }
 
     inline bool allFinite (const juce::AudioBuffer<float>& buffer)

@@ -1,0 +1,319 @@
+// The offline renderer, run as a person runs it, and its parts.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "AudioFiles.h"
+#include "BuiltPlugin.h"
+#include "IdenticalBuffers.h"
+#include "OfflineRender.h"
+#include "PluginParameters.h"
+#include "Spectrum.h"
+
+namespace
+{
+    struct ToolRun
+    {
+        int exitCode = -1;
+        juce::String output;   // standard output, or standard error when asked for errors
+    };
+
+    ToolRun runRenderer (const juce::StringArray& arguments, bool captureErrors)
+    {
+        juce::StringArray command { GRAVELHOUND_RENDER_TOOL };
+        command.addArray (arguments);
+
+        juce::ChildProcess process;
+        if (! process.start (command, captureErrors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
+            return {};
+
+        const auto text = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        return { (int) process.getExitCode(), text };
+    }
+
+    // A short guitar-like test recording: two decaying partials per channel.
+    juce::AudioBuffer<float> testRecording (int channels, double sampleRate, double seconds)
+    {
+        juce::AudioBuffer<float> audio (channels, (int) (sampleRate * seconds));
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+            {
+                const auto t = i / sampleRate;
+                audio.setSample (c, i, (float) (0.4 * std::exp (-3.0 * t)
+                                                * (std::sin (2.0 * juce::MathConstants<double>::pi * (146.8 + c) * t)
+                                                   + 0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t))));
+            }
+        return audio;
+    }
+
+    class RenderTool : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (folder.createDirectory());
+            juce::String error;
+            ASSERT_TRUE (writeWav (input, testRecording (2, 44100.0, 0.5), 44100.0, 32, error)) << error;
+        }
+
+        void TearDown() override
+        {
+            folder.deleteRecursively();
+        }
+
+        // Hidden files too: a renderer's temporary file must not be left behind.
+        juce::StringArray filesInFolder() const
+        {
+            juce::StringArray names;
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+                names.add (entry.getFile().getFileName());
+            names.sort (false);
+            return names;
+        }
+
+        juce::String path (const char* name) const   { return folder.getChildFile (name).getFullPathName(); }
+
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                      .getNonexistentChildFile ("gravelhound-render-test", "");
+        const juce::File input = folder.getChildFile ("in.wav");
+    };
+}
+
+TEST_F (RenderTool, RefusesBadInvocationsWithOneLineAndWritesNothing)
+{
+    folder.getChildFile ("notes.txt").replaceWithText ("not audio");
+
+    struct Case { juce::StringArray arguments; int exitCode; const char* message; };
+    const Case cases[] {
+        { { "--set", "Loudness=3", path ("in.wav"), path ("out.wav") }, 2,
+          "no parameter 'Loudness'; the parameters are: Fuzz, BPM Mode, BPM, BPM Auto Mode, Tone, Bass, Gate, Bias, Glassy Cleans, Bypass" },
+        { { "--set", "Fuzz=12", path ("in.wav"), path ("out.wav") }, 2, "Fuzz must be from 0.0 to 11.0, not 12" },
+        { { "--set", "BPM=-1", path ("in.wav"), path ("out.wav") }, 2, "BPM must be from 0 to 500, not -1" },
+        { { "--set", "Tone=loud", path ("in.wav"), path ("out.wav") }, 2, "Tone takes a number from 0.0 to 11.0, not 'loud'" },
+        { { "--set", "Glassy Cleans=maybe", path ("in.wav"), path ("out.wav") }, 2, "Glassy Cleans is a switch: use on or off, not 'maybe'" },
+        { { "--set", "Fuzz", path ("in.wav"), path ("out.wav") }, 2, "--set takes NAME=VALUE, not 'Fuzz'" },
+        { { "--tempo", "fast", path ("in.wav"), path ("out.wav") }, 2, "--tempo takes beats per minute above 0, not 'fast'" },
+        { { "--bits", "16", path ("in.wav"), path ("out.wav") }, 2, "--bits takes 32 (float) or 24 (PCM), not '16'" },
+        { { "--loud", path ("in.wav"), path ("out.wav") }, 2, "unknown option --loud" },
+        { { path ("in.wav") }, 2, "expected INPUT and OUTPUT, got 1 file names" },
+        { { path ("in.wav"), path ("in.wav") }, 2, "refusing to overwrite the input" },
+        { { path ("in.wav"), path ("out.wav"), "--plot", path ("in.wav") }, 2, "refusing to overwrite the input" },
+        { { path ("missing.wav"), path ("out.wav") }, 1, "no such file" },
+        { { path ("notes.txt"), path ("out.wav") }, 1, "not a WAV, AIFF or FLAC file" },
+        { { "--plugin", path ("Nowhere.vst3"), path ("in.wav"), path ("out.wav") }, 1, "no plug-in at" },
+        { { "--state-in", path ("missing.state"), path ("in.wav"), path ("out.wav") }, 1, "cannot read the state file" },
+    };
+
+    const auto before = filesInFolder();
+    const auto inputBytes = input.loadFileAsString();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto run = runRenderer (c.arguments, true);
+
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        EXPECT_TRUE (run.output.startsWith ("gravelhound-render: ")) << run.output;
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+        EXPECT_EQ (run.output.trimEnd().indexOfChar ('\n'), -1) << run.output;
+        EXPECT_EQ (filesInFolder(), before);
+    }
+
+    EXPECT_EQ (input.loadFileAsString(), inputBytes);
+}
+
+TEST_F (RenderTool, WritesWhatTheHostedPluginPlaysInProcess)
+{
+    // Mono and stereo, each at its own rate.
+    struct Case { int channels; double sampleRate; };
+    for (const auto c : { Case { 1, 48000.0 }, Case { 2, 44100.0 } })
+    {
+        SCOPED_TRACE (c.channels);
+        const auto recording = testRecording (c.channels, c.sampleRate, 0.5);
+        juce::String error;
+        ASSERT_TRUE (writeWav (input, recording, c.sampleRate, 32, error)) << error;
+
+        const auto run = runRenderer ({ "--set", "Fuzz=8", "--set", "GlassyCleans=On", "--set", "BPM=140",
+                                        input.getFullPathName(), path ("out.wav") }, false);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.startsWith ("rendered 0.5 s in ")) << run.output;
+        EXPECT_TRUE (run.output.trimEnd().endsWith ("x real time)")) << run.output;
+
+        const auto written = readRecording (folder.getChildFile ("out.wav"));
+        ASSERT_TRUE (written.error.isEmpty()) << written.error;
+        EXPECT_EQ (written.sampleRate, c.sampleRate);
+
+        auto plugin = loadBuiltPlugin (c.sampleRate);
+        ASSERT_NE (plugin, nullptr);
+        const auto& parameters = plugin->getParameters();
+        parameters[0]->setValueNotifyingHost (8.0f / 11.0f);
+        parameters[8]->setValueNotifyingHost (1.0f);
+        parameters[2]->setValueNotifyingHost (140.0f / 500.0f);
+
+        auto expected = recording;
+        ASSERT_TRUE (renderInPlace (*plugin, expected, c.sampleRate, nullptr).completed);
+        EXPECT_FALSE (harness::identical (expected, recording));
+        EXPECT_TRUE (harness::identical (written.audio, expected));
+    }
+}
+
+TEST_F (RenderTool, WritesTwentyFourBitPcmOnRequest)
+{
+    const auto run = runRenderer ({ "--bits", "24", input.getFullPathName(), path ("out.wav") }, false);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (new juce::FileInputStream (folder.getChildFile ("out.wav")), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+    EXPECT_FALSE (reader->usesFloatingPointData);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->lengthInSamples, (juce::int64) (44100 * 0.5));
+}
+
+TEST_F (RenderTool, StateSavedByOneRenderReproducesItInAnother)
+{
+    const auto first = runRenderer ({ "--set", "Fuzz=3.5", "--set", "Bass=6", "--set", "Gate=0.5",
+                                      "--state-out", path ("chosen.state"), input.getFullPathName(), path ("first.wav") }, false);
+    ASSERT_EQ (first.exitCode, 0) << first.output;
+
+    const auto second = runRenderer ({ "--state-in", path ("chosen.state"), input.getFullPathName(), path ("second.wav") }, false);
+    ASSERT_EQ (second.exitCode, 0) << second.output;
+
+    const auto plain = runRenderer ({ input.getFullPathName(), path ("plain.wav") }, false);
+    ASSERT_EQ (plain.exitCode, 0) << plain.output;
+
+    const auto bytes = [&] (const char* name) { juce::MemoryBlock b; folder.getChildFile (name).loadFileAsData (b); return b; };
+    EXPECT_EQ (bytes ("first.wav"), bytes ("second.wav"));
+    EXPECT_NE (bytes ("first.wav"), bytes ("plain.wav"));
+}
+
+TEST_F (RenderTool, ListsParametersWithTheirCurrentTexts)
+{
+    const auto run = runRenderer ({ "--list", "--set", "Fuzz=8", "--set", "BPM Mode=on" }, false);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto lines = juce::StringArray::fromLines (run.output.trimEnd());
+    ASSERT_EQ (lines.size(), 11);
+    EXPECT_TRUE (lines[1].startsWith ("2201711")) << lines[1];
+    EXPECT_TRUE (lines[1].contains ("Fuzz") && lines[1].contains ("0.0 to 11.0") && lines[1].trimEnd().endsWith ("8.0")) << lines[1];
+    EXPECT_TRUE (lines[2].contains ("BPM Mode") && lines[2].trimEnd().endsWith ("On")) << lines[2];
+    EXPECT_TRUE (lines[10].contains ("Bypass")) << lines[10];
+}
+
+TEST_F (RenderTool, DrawsAPlotOfInputAndOutput)
+{
+    const auto run = runRenderer ({ "--plot", path ("plot.png"), input.getFullPathName(), path ("out.wav") }, false);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto image = juce::ImageFileFormat::loadFrom (folder.getChildFile ("plot.png"));
+    ASSERT_TRUE (image.isValid());
+    EXPECT_EQ (image.getWidth(), 1600);
+    EXPECT_EQ (image.getHeight(), 1000);
+}
+
+TEST (RenderParameters, AcceptsNamesIdsAndTheParametersOwnTexts)
+{
+    auto plugin = loadBuiltPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    struct Case { const char* key; const char* text; int index; float normalised; };
+    const Case cases[] {
+        { "Fuzz", "8", 0, 8.0f / 11.0f },
+        { "fuzz", "11.0", 0, 1.0f },
+        { "2201711", "0", 0, 0.0f },
+        { "GlassyCleans", "on", 8, 1.0f },
+        { "Glassy Cleans", "Off", 8, 0.0f },
+        { "BPM_Host", "true", 3, 1.0f },
+        { "BPM", "140", 2, 140.0f / 500.0f },
+        { "Tone", "4.46", 4, plugin->getParameters()[4]->getDefaultValue() },
+        { "Bias", "10", 7, 1.0f },
+        { "Bypass", "1", 9, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.key) + "=" + c.text);
+        auto* parameter = findParameter (*plugin, c.key);
+        ASSERT_EQ (parameter, plugin->getParameters()[c.index]);
+
+        const auto value = parseValue (*parameter, c.text);
+        EXPECT_TRUE (value.error.isEmpty()) << value.error;
+        EXPECT_FLOAT_EQ (value.normalised, c.normalised);
+    }
+
+    EXPECT_EQ (findParameter (*plugin, "Volume"), nullptr);
+    EXPECT_EQ (vst3ParameterIdFor ("GlassyCleans"), 1086401095u);
+}
+
+TEST (RenderPlayHead, TheTempoReachesThePluginsPlayHeadAsTheTransportMoves)
+{
+    // A plug-in that notes what its host's transport tells it in every block.
+    struct TransportProbe final : juce::AudioProcessor
+    {
+        TransportProbe() : AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
+                                                            .withOutput ("Out", juce::AudioChannelSet::stereo())) {}
+
+        using AudioProcessor::processBlock;
+
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+        {
+            const auto position = getPlayHead() != nullptr ? getPlayHead()->getPosition() : juce::nullopt;
+            seen.push_back ({ position && position->getBpm() ? *position->getBpm() : 0.0,
+                              position && position->getTimeInSamples() ? *position->getTimeInSamples() : -1,
+                              position && position->getIsPlaying(), buffer.getNumSamples() });
+        }
+
+        struct Block { double bpm; juce::int64 time; bool playing; int length; };
+        std::vector<Block> seen;
+
+        const juce::String getName() const override            { return "probe"; }
+        void prepareToPlay (double, int) override              {}
+        void releaseResources() override                       {}
+        double getTailLengthSeconds() const override           { return 0.0; }
+        bool acceptsMidi() const override                      { return false; }
+        bool producesMidi() const override                     { return false; }
+        juce::AudioProcessorEditor* createEditor() override    { return nullptr; }
+        bool hasEditor() const override                        { return false; }
+        int getNumPrograms() override                          { return 1; }
+        int getCurrentProgram() override                       { return 0; }
+        void setCurrentProgram (int) override                  {}
+        const juce::String getProgramName (int) override       { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override   {}
+    } probe;
+
+    auto audio = testRecording (2, 48000.0, 0.05);
+    FixedTempoPlayHead playHead (97.0, 48000.0);
+    ASSERT_TRUE (renderInPlace (probe, audio, 48000.0, &playHead).completed);
+
+    ASSERT_EQ (probe.seen.size(), 5u);
+    juce::int64 expectedTime = 0;
+    for (const auto& block : probe.seen)
+    {
+        EXPECT_EQ (block.bpm, 97.0);
+        EXPECT_TRUE (block.playing);
+        EXPECT_EQ (block.time, expectedTime);
+        expectedTime += block.length;
+    }
+    EXPECT_EQ (expectedTime, audio.getNumSamples());
+}
+
+TEST (RenderSpectrum, AFullScaleSineReadsZeroDecibelsAtItsBin)
+{
+    constexpr std::size_t size = 1024, bin = 64;
+    std::vector<float> sine (size * 8);
+    for (std::size_t i = 0; i < sine.size(); ++i)
+        sine[i] = (float) std::sin (2.0 * juce::MathConstants<double>::pi * (double) (bin * i) / (double) size);
+
+    const auto levels = averageSpectrumDb (sine.data(), sine.size(), size);
+    ASSERT_EQ (levels.size(), size / 2 + 1);
+    EXPECT_NEAR (levels[bin], 0.0, 0.01);
+    EXPECT_NEAR (levels[bin + 1], 20.0 * std::log10 (0.5), 0.01);   // the Hann window's neighbour
+    EXPECT_LT (levels[bin + 4], -100.0);
+    EXPECT_LT (levels[0], -100.0);
+}

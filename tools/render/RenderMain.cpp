@@ -1,0 +1,234 @@
+// gravelhound-render: plays a recording through Gravelhound.vst3 the way a DAW
+// does, through the VST3 module and JUCE's VST3 hosting, and writes the
+// result. Run with --help for the options.
+//
+// Exit codes: 0 done, 1 could not read, load or write, 2 bad command line or
+// parameter, 130 interrupted. Nothing is written unless the render succeeds.
+
+#include <atomic>
+#include <csignal>
+#include <iostream>
+#include <unistd.h>
+
+#include "AudioFiles.h"
+#include "OfflineRender.h"
+#include "PluginParameters.h"
+#include "RenderOptions.h"
+#include "SignalPlot.h"
+
+namespace
+{
+    enum ExitCode { done = 0, failed = 1, badUsage = 2, interrupted = 130 };
+
+    std::atomic<bool> stopRequested { false };
+
+    void requestStop (int)
+    {
+        stopRequested = true;
+    }
+
+    int fail (const juce::String& message, ExitCode code)
+    {
+        std::cerr << "gravelhound-render: " << message << "\n";
+        return code;
+    }
+
+    juce::File findPlugin (const RenderOptions& options)
+    {
+        if (options.plugin != juce::File())
+            return options.plugin;
+
+        const juce::File built (GRAVELHOUND_BUILT_VST3);
+        if (built.isDirectory())
+            return built;
+
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Gravelhound.vst3");
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, double sampleRate, juce::String& error)
+    {
+        if (! bundle.exists())
+        {
+            error = "no plug-in at " + bundle.getFullPathName() + " (build it, or give --plugin PATH)";
+            return {};
+        }
+
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundle.getFullPathName());
+
+        if (found.isEmpty())
+        {
+            error = bundle.getFullPathName() + " holds no VST3 plug-in";
+            return {};
+        }
+
+        auto instance = format.createInstanceFromDescription (*found[0], sampleRate, renderBlockSize, error);
+        if (instance == nullptr && error.isEmpty())
+            error = "cannot load " + bundle.getFullPathName();
+        return instance;
+    }
+
+    // A progress bar on the terminal, redrawn only when it moves.
+    class ProgressBar
+    {
+    public:
+        ProgressBar (juce::int64 totalSamples, bool visible) : total (totalSamples), shown (visible) {}
+
+        ~ProgressBar()
+        {
+            if (shown && drawn >= 0)
+                std::cerr << "\r" << std::string (60, ' ') << "\r" << std::flush;
+        }
+
+        void update (juce::int64 samplesDone)
+        {
+            const auto percent = (int) (100 * samplesDone / juce::jmax ((juce::int64) 1, total));
+            if (! shown || percent == drawn)
+                return;
+
+            drawn = percent;
+            const auto filled = (size_t) (percent * 40 / 100);
+            std::cerr << "\rrendering [" << std::string (filled, '#') << std::string (40 - filled, '.') << "] "
+                      << percent << "%" << std::flush;
+        }
+
+    private:
+        juce::int64 total;
+        bool shown;
+        int drawn = -1;
+    };
+
+    juce::String settingsText (const RenderOptions& options)
+    {
+        juce::StringArray parts;
+        for (const auto& [name, value] : options.settings)
+            parts.add (name + "=" + value);
+        if (options.tempo)
+            parts.add ("tempo " + juce::String (*options.tempo) + " BPM");
+        return parts.isEmpty() ? juce::String ("default settings") : parts.joinIntoString (", ");
+    }
+
+    int run (const RenderOptions& options)
+    {
+        Recording recording;
+        if (! options.list)
+        {
+            recording = readRecording (options.input);
+            if (recording.error.isNotEmpty())
+                return fail (recording.error, failed);
+        }
+
+        juce::String error;
+        auto plugin = loadPlugin (findPlugin (options), options.list ? 48000.0 : recording.sampleRate, error);
+        if (plugin == nullptr)
+            return fail (error, failed);
+
+        if (options.stateIn != juce::File())
+        {
+            juce::MemoryBlock state;
+            if (! options.stateIn.loadFileAsData (state) || state.isEmpty())
+                return fail ("cannot read the state file " + options.stateIn.getFullPathName(), failed);
+            plugin->setStateInformation (state.getData(), (int) state.getSize());
+        }
+
+        for (const auto& [key, text] : options.settings)
+        {
+            auto* parameter = findParameter (*plugin, key);
+            if (parameter == nullptr)
+                return fail ("no parameter '" + key + "'; the parameters are: "
+                                 + parameterNames (*plugin).joinIntoString (", "), badUsage);
+
+            const auto value = parseValue (*parameter, text);
+            if (value.error.isNotEmpty())
+                return fail (value.error, badUsage);
+
+            parameter->setValueNotifyingHost (value.normalised);
+        }
+
+        if (options.list)
+        {
+            std::cout << listParameters (*plugin);
+            return done;
+        }
+
+        const auto input = recording.audio;
+        auto& audio = recording.audio;
+        const auto seconds = (double) audio.getNumSamples() / recording.sampleRate;
+
+        std::optional<FixedTempoPlayHead> playHead;
+        if (options.tempo)
+            playHead.emplace (*options.tempo, recording.sampleRate);
+
+        RenderResult result;
+        double elapsed = 0.0;
+        {
+            // The bar is gone from the terminal before anything else is printed.
+            ProgressBar progress (audio.getNumSamples(), isatty (STDERR_FILENO) && seconds >= 20.0);
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            result = renderInPlace (*plugin, audio, recording.sampleRate, playHead ? &*playHead : nullptr,
+                                    [&] (juce::int64 samplesDone)
+                                    {
+                                        progress.update (samplesDone);
+                                        return ! stopRequested.load();
+                                    });
+            elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+        }
+
+        if (result.error.isNotEmpty())
+            return fail (result.error, failed);
+        if (! result.completed)
+            return fail ("interrupted; nothing written", interrupted);
+
+        if (! writeWav (options.output, audio, recording.sampleRate, options.bitsPerSample, error))
+            return fail (error, failed);
+
+        if (options.plot != juce::File())
+        {
+            const auto image = drawSignalPlot (input, audio, recording.sampleRate,
+                                               options.input.getFileName() + " through Gravelhound: " + settingsText (options));
+            const auto written = writeAtomically (options.plot, [&] (const juce::File& file)
+            {
+                juce::FileOutputStream stream (file);
+                return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+            }, error);
+
+            if (! written)
+                return fail (error, failed);
+        }
+
+        if (options.stateOut != juce::File())
+        {
+            juce::MemoryBlock state;
+            plugin->getStateInformation (state);
+            if (! writeAtomically (options.stateOut, [&] (const juce::File& file) { return file.replaceWithData (state.getData(), state.getSize()); }, error))
+                return fail (error, failed);
+        }
+
+        std::cout << "rendered " << juce::String (seconds, 1) << " s in " << juce::String (elapsed, 2) << " s ("
+                  << juce::roundToInt (seconds / juce::jmax (elapsed, 1e-6)) << "x real time)" << std::endl;
+        return done;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto parsed = parseRenderOptions (arguments, juce::File::getCurrentWorkingDirectory());
+    if (parsed.options.help)
+    {
+        std::cout << renderUsage;
+        return done;
+    }
+    if (parsed.error.isNotEmpty())
+        return fail (parsed.error + " (see --help)", badUsage);
+
+    std::signal (SIGINT, requestStop);
+    std::signal (SIGTERM, requestStop);
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    return run (parsed.options);
+}

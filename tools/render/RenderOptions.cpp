@@ -1,0 +1,106 @@
+#include "RenderOptions.h"
+
+#include <cmath>
+
+const char* const renderUsage =
+    "usage: gravelhound-render [options] INPUT OUTPUT\n"
+    "       gravelhound-render --list [--plugin PATH] [--state-in FILE] [--set NAME=VALUE ...]\n"
+    "\n"
+    "Renders a WAV, AIFF or FLAC file (mono or stereo) through Gravelhound.vst3 into a WAV file\n"
+    "of the same length, rate and channels.\n"
+    "\n"
+    "  --set NAME=VALUE   set a parameter by name or ID, in its units or its own text\n"
+    "                     (--set Fuzz=8 --set \"Glassy Cleans=on\"); repeatable\n"
+    "  --tempo BPM        play the plug-in a host transport at this tempo\n"
+    "  --state-in FILE    start from a saved plug-in state (before any --set)\n"
+    "  --state-out FILE   save the plug-in's state after the render\n"
+    "  --plot PNG         draw the input and output waveforms and spectra\n"
+    "  --bits 32|24       32-bit float output (default) or 24-bit PCM\n"
+    "  --plugin PATH      the VST3 bundle (default: the freshly built one, then ~/.vst3)\n"
+    "  --list             print the parameters with ranges, defaults and current values\n";
+
+ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce::File& workingDirectory)
+{
+    ParsedOptions parsed;
+    auto& options = parsed.options;
+    juce::StringArray positional;
+
+    auto fail = [&] (const juce::String& message)
+    {
+        parsed.error = message;
+        return parsed;
+    };
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+
+        if (! argument.startsWith ("--") || argument == "--")
+        {
+            positional.add (argument);
+            continue;
+        }
+
+        if (argument == "--list")  { options.list = true; continue; }
+        if (argument == "--help")  { options.help = true; continue; }
+
+        const juce::StringArray withValue { "--set", "--tempo", "--state-in", "--state-out", "--plot", "--bits", "--plugin" };
+        if (! withValue.contains (argument))
+            return fail ("unknown option " + argument);
+
+        if (i + 1 >= arguments.size())
+            return fail (argument + " needs a value");
+
+        const auto value = arguments[++i];
+        auto file = [&] { return workingDirectory.getChildFile (value); };
+
+        if (argument == "--set")
+        {
+            if (! value.contains ("=") || value.upToFirstOccurrenceOf ("=", false, false).trim().isEmpty())
+                return fail ("--set takes NAME=VALUE, not '" + value + "'");
+
+            options.settings.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                           value.fromFirstOccurrenceOf ("=", false, false).trim());
+        }
+        else if (argument == "--tempo")
+        {
+            const auto bpm = value.getDoubleValue();
+            if (! value.trim().containsOnly ("0123456789.") || ! std::isfinite (bpm) || bpm <= 0.0)
+                return fail ("--tempo takes beats per minute above 0, not '" + value + "'");
+            options.tempo = bpm;
+        }
+        else if (argument == "--bits")
+        {
+            if (value != "32" && value != "24")
+                return fail ("--bits takes 32 (float) or 24 (PCM), not '" + value + "'");
+            options.bitsPerSample = value.getIntValue();
+        }
+        else if (argument == "--state-in")   options.stateIn = file();
+        else if (argument == "--state-out")  options.stateOut = file();
+        else if (argument == "--plot")       options.plot = file();
+        else if (argument == "--plugin")     options.plugin = file();
+    }
+
+    if (options.help)
+        return parsed;
+
+    if (options.list)
+    {
+        if (! positional.isEmpty())
+            return fail ("--list takes no INPUT or OUTPUT");
+        return parsed;
+    }
+
+    if (positional.size() != 2)
+        return fail ("expected INPUT and OUTPUT, got " + juce::String (positional.size()) + " file names");
+
+    options.input = workingDirectory.getChildFile (positional[0]);
+    options.output = workingDirectory.getChildFile (positional[1]);
+
+    for (const auto& written : { options.output, options.plot, options.stateOut })
+        if (written == options.input
+            || (written.exists() && options.input.exists() && written.getLinkedTarget() == options.input.getLinkedTarget()))
+            return fail ("refusing to overwrite the input " + options.input.getFullPathName());
+
+    return parsed;
+}
