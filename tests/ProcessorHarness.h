@@ -3,7 +3,6 @@
 // Small helpers for driving the real processor the way a host does.
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "IdenticalBuffers.h"
