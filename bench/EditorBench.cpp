@@ -1,7 +1,14 @@
 // What opening the editor costs on the host's message thread, against decoding
 // its twelve pictures one after another and nothing else.
+//
+// Two baselines, because on this kind of machine first-touch memory dominates:
+// decoding into a list of twelve pictures, as a plain editor would before
+// scaling them, pays for 75 MB of fresh pages; decoding each picture and
+// dropping it at once reuses one buffer and measures the decoder alone.
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "editor/PluginEditor.h"
 #include "plugin/PluginProcessor.h"
@@ -30,7 +37,18 @@ namespace
         state.counters["frame_MiB"] = (double) frameBytes / (1024.0 * 1024.0);
     }
 
-    void BM_DecodeFramesSequentially (benchmark::State& state)
+    void BM_DecodeFramesIntoAList (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            std::vector<juce::Image> frames;
+            for (const auto& picture : frameResources)
+                frames.push_back (juce::ImageFileFormat::loadFrom (picture.data, (size_t) picture.size));
+            benchmark::DoNotOptimize (frames.data());
+        }
+    }
+
+    void BM_DecodeFramesDroppingEach (benchmark::State& state)
     {
         for (auto _ : state)
             for (const auto& picture : frameResources)
@@ -39,4 +57,5 @@ namespace
 }
 
 BENCHMARK (BM_EditorConstruction)->Unit (benchmark::kMillisecond)->UseRealTime();
-BENCHMARK (BM_DecodeFramesSequentially)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_DecodeFramesIntoAList)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_DecodeFramesDroppingEach)->Unit (benchmark::kMillisecond)->UseRealTime();
