@@ -7,7 +7,13 @@ target_compile_options(gravelhound_code_options INTERFACE
     -ffp-contract=off
     -fno-fast-math
     # GCC 12 reports dangling pointers inside JUCE's own headers that are not there.
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>
+    # JUCE 7.0.5 has a template constructor (AudioPluginInstance's channel
+    # layout list) that newer clang rejects when it reads the definition; it is
+    # never instantiated, so let clang read template bodies only when used.
+    $<$<CXX_COMPILER_ID:Clang>:-fdelayed-template-parsing>
+    # What newer clang says about JUCE 7.0.5's own code, which is not ours to change.
+    $<$<CXX_COMPILER_ID:Clang>:-Wno-deprecated-literal-operator -Wno-shadow-uncaptured-local -Wno-deprecated-declarations>)
 target_link_libraries(gravelhound_code_options INTERFACE
     juce::juce_recommended_config_flags
     juce::juce_recommended_warning_flags)
@@ -22,3 +28,25 @@ function(gravelhound_use_shared_code target)
     target_compile_definitions(${target} PRIVATE
         $<TARGET_PROPERTY:Gravelhound,COMPILE_DEFINITIONS>)
 endfunction()
+
+# Sanitizer builds. The test command builds the project a second time with clang
+# for each of these, in build folders of their own:
+#   address,undefined   the whole test suite, and the fuzzers
+#   thread              the concurrency tests
+#   realtime            the real-time safety tests
+set(GRAVELHOUND_SANITIZER "" CACHE STRING "Sanitizers to build with (clang's -fsanitize list)")
+
+add_library(gravelhound_sanitizers INTERFACE)
+if(GRAVELHOUND_SANITIZER)
+    target_compile_options(gravelhound_sanitizers INTERFACE
+        -fsanitize=${GRAVELHOUND_SANITIZER} -fno-omit-frame-pointer -g
+        # Every report is a failure: stop at the first one.
+        -fno-sanitize-recover=all)
+    target_link_options(gravelhound_sanitizers INTERFACE -fsanitize=${GRAVELHOUND_SANITIZER})
+
+    # The fuzzers need coverage from the code they drive, not only from themselves.
+    if(GRAVELHOUND_SANITIZER MATCHES "address")
+        target_compile_options(gravelhound_sanitizers INTERFACE -fsanitize=fuzzer-no-link)
+    endif()
+endif()
+target_link_libraries(gravelhound_code_options INTERFACE gravelhound_sanitizers)

@@ -1,5 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
+#include <cmath>
+
 #include "editor/PluginEditor.h"
 #include "plugin/Parameters.h"
 
@@ -123,28 +125,73 @@ void GravelhoundAudioProcessor::setStateInformation (const void* data, int sizeI
     // Data that does not unwrap to XML is ignored and the current values stay.
     // Whatever the root is called, the tree adopts it, and its name and foreign
     // children are saved again.
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes))
-        parameters.replaceState (withUnnamedParametersKept (juce::ValueTree::fromXml (*xml)));
+    if (! wrapsValidText (data, sizeInBytes))
+        return;
+
+    if (const auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && namesEachAttributeOnce (*xml))
+        parameters.replaceState (withUnreadableValuesKept (juce::ValueTree::fromXml (*xml)));
 }
 
-juce::ValueTree GravelhoundAudioProcessor::withUnnamedParametersKept (juce::ValueTree state) const
+bool GravelhoundAudioProcessor::namesEachAttributeOnce (const juce::XmlElement& element)
+{
+    // Well-formed XML names each attribute of an element once. The framework's
+    // parser keeps repeats, and the tree made from them reads the first but
+    // saves the last, so a project restored from such data would save other
+    // values than it restored. Such data counts as unreadable.
+    juce::StringArray names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (! names.addIfNotAlreadyThere (element.getAttributeName (i)))
+            return false;
+
+    for (auto* child : element.getChildIterator())
+        if (! namesEachAttributeOnce (*child))
+            return false;
+
+    return true;
+}
+
+bool GravelhoundAudioProcessor::wrapsValidText (const void* data, int sizeInBytes)
+{
+    // The framework decodes the wrapped text as UTF-8 without checking it, and
+    // its XML parser runs past the end of the data on a malformed sequence. A
+    // damaged project must not take the host down with it, so such text counts
+    // as unreadable. The bytes checked are the ones the framework would read.
+    if (sizeInBytes <= 8)
+        return true;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8,
+                                                  juce::jmin (sizeInBytes - 8, length));
+}
+
+juce::ValueTree GravelhoundAudioProcessor::withUnreadableValuesKept (juce::ValueTree state) const
 {
     // A parameter the restored state does not name keeps its current value. The
     // tree would otherwise give it a fresh child with no value, which resets it
     // to its default: a project saved by an older version, or a partial preset,
     // would silently lose settings.
+    //
+    // So does a parameter whose stored value reads as not-a-number: the tree
+    // would hand it on unclamped, and the chain would turn every sample into
+    // NaN. Infinities need no help; the parameter clamps them into its range.
     static const juce::Identifier idProperty ("id"), valueProperty ("value");
 
     for (auto* parameter : getParameters())
     {
         const auto& id = static_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+        const auto current = (double) parameters.getRawParameterValue (id)->load();
+        auto child = state.getChildWithProperty (idProperty, id);
 
-        if (! state.getChildWithProperty (idProperty, id).isValid())
+        if (! child.isValid())
         {
-            juce::ValueTree child ("PARAM");
+            child = juce::ValueTree ("PARAM");
             child.setProperty (idProperty, id, nullptr);
-            child.setProperty (valueProperty, (double) parameters.getRawParameterValue (id)->load(), nullptr);
+            child.setProperty (valueProperty, current, nullptr);
             state.appendChild (child, nullptr);
+        }
+        else if (child.hasProperty (valueProperty) && std::isnan ((float) child[valueProperty]))
+        {
+            child.setProperty (valueProperty, current, nullptr);
         }
     }
 

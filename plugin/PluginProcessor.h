@@ -80,7 +80,9 @@ private:
     void advanceBeatClock (int numSamples);
     float chooseTempo();
 
-    juce::ValueTree withUnnamedParametersKept (juce::ValueTree state) const;
+    static bool wrapsValidText (const void* data, int sizeInBytes);
+    static bool namesEachAttributeOnce (const juce::XmlElement& element);
+    juce::ValueTree withUnreadableValuesKept (juce::ValueTree state) const;
 
     void resetChannelState (int channel);
     bool channelStateIsFinite (int channel) const;

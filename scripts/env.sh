@@ -19,3 +19,26 @@ configure() {
 build() {
     cmake --build "$build_dir" --parallel "$(nproc)" "$@"
 }
+
+# The sanitizer builds: the same sources built again with clang and the given
+# -fsanitize list, in a build folder of their own beside the main one.
+sanitized_dir() {
+    echo "$build_dir-$1"
+}
+
+configure_sanitized() {
+    cmake -S "$root" -B "$(sanitized_dir "$1")" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_COMPILER=clang-22 \
+        -DCMAKE_CXX_COMPILER=clang++-22 \
+        -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+        -DGRAVELHOUND_SANITIZER="$2"
+}
+
+# Reports name their source lines, and the first report of any kind fails the run.
+export PATH="/usr/lib/llvm-22/bin:$PATH"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+export RTSAN_OPTIONS="halt_on_error=1"

@@ -12,6 +12,9 @@ packages=(
     libflac-dev
     # tests and benchmarks
     libgtest-dev libbenchmark-dev
+    # sanitizer and fuzzing builds: AddressSanitizer, UBSan, ThreadSanitizer,
+    # RealtimeSanitizer and libFuzzer
+    clang-22 libclang-rt-22-dev llvm-22
     # a real X display for the editor tests, and a font for text drawn by the tools
     xvfb xauth fonts-dejavu-core
     # rendering the picture frames from their SVG sources

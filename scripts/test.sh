@@ -1,9 +1,27 @@
 #!/usr/bin/env bash
-# The test command: set up the machine, build everything, run every test.
+# The test command: set up the machine, build everything, run every test; then
+# the sanitizer builds and the fuzzers.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
 bash "$root/scripts/setup.sh"
+
 configure
 build
 ctest --test-dir "$build_dir" --output-on-failure --timeout 1200
+
+# AddressSanitizer with UndefinedBehaviorSanitizer: the whole suite again, and
+# each fuzzer for a bounded time.
+configure_sanitized asan "address,undefined"
+cmake --build "$(sanitized_dir asan)" --parallel "$(nproc)"
+ctest --test-dir "$(sanitized_dir asan)" --output-on-failure --timeout 1200
+
+# ThreadSanitizer: the audio, state, automation and editor threads together.
+configure_sanitized tsan thread
+cmake --build "$(sanitized_dir tsan)" --parallel "$(nproc)" --target gravelhound_tests
+ctest --test-dir "$(sanitized_dir tsan)" --output-on-failure --timeout 1200 -R '^Concurrency\.'
+
+# RealtimeSanitizer: processBlock under every setting, marked non-blocking.
+configure_sanitized rtsan realtime
+cmake --build "$(sanitized_dir rtsan)" --parallel "$(nproc)" --target gravelhound_realtime_tests
+ctest --test-dir "$(sanitized_dir rtsan)" --output-on-failure --timeout 1200 -R '^Realtime\.'

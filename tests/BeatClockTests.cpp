@@ -4,29 +4,11 @@
 
 #include "ProcessorHarness.h"
 
+using harness::FakePlayHead;
 using harness::setPlain;
 
 namespace
 {
-    // A host transport that reports what it is told to.
-    class FakePlayHead final : public juce::AudioPlayHead
-    {
-    public:
-        std::optional<double> bpm;
-        bool hasPosition = true;
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            if (! hasPosition)
-                return {};
-
-            PositionInfo info;
-            if (bpm)
-                info.setBpm (*bpm);
-            return info;
-        }
-    };
-
     // Prepared at the given rate, then with the clock emptied so that counting
     // starts from nothing.
     void prepareFromZero (GravelhoundAudioProcessor& p, double sampleRate)

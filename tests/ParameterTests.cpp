@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
@@ -125,6 +126,7 @@ TEST (Parameters, TypedKnobValuesAreClampedByTheParameterNotTheTextFunction)
 {
     EXPECT_EQ (floatValueFromText ("12"), 12.0f);
     EXPECT_EQ (floatValueFromText ("-3"), -3.0f);
+    EXPECT_EQ (floatValueFromText ("NaN"), 0.0f);
 
     GravelhoundAudioProcessor processor;
 
@@ -133,6 +135,8 @@ TEST (Parameters, TypedKnobValuesAreClampedByTheParameterNotTheTextFunction)
         { "Fuzz", "-3",      0.0f },
         { "Bias", "12",      10.0f },
         { "Fuzz", "no number", 0.0f },
+        { "Gate", "nan",       0.0f },
+        { "Tone", "inf",       11.0f },
         { "Fuzz", "7.25",    7.25f },
     };
 
@@ -142,6 +146,24 @@ TEST (Parameters, TypedKnobValuesAreClampedByTheParameterNotTheTextFunction)
         p.setValueNotifyingHost (p.getValueForText (c.text));
         EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (c.id)->load(), c.plain) << c.id << " '" << c.text << "'";
     }
+}
+
+TEST (Parameters, ExponentsOfAnyLengthReadAsTheirValue)
+{
+    // The framework's reader overflows an int on exponents of ten or more
+    // digits; such an exponent can only mean infinity or zero.
+    const struct { const char* text; float value; } cases[] = {
+        { "2.5e1",                 25.0f },
+        { " -7.5E-0001x",          -0.75f },
+        { "3e0000000000000000002", 300.0f },
+        { "27013.E010022220523",   std::numeric_limits<float>::infinity() },
+        { "-4e+99999999999",       -std::numeric_limits<float>::infinity() },
+        { "5e-12345678901",        0.0f },
+        { "e99999999999",          0.0f },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (floatValueFromText (c.text), c.value) << c.text;
 }
 
 TEST (Parameters, TypingTheToneDefaultGivesExactlyTheDefault)

@@ -3,6 +3,7 @@
 // Small helpers for driving the real processor the way a host does.
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "IdenticalBuffers.h"
@@ -10,6 +11,25 @@
 
 namespace harness
 {
+    // A host transport that reports what it is told to.
+    class FakePlayHead final : public juce::AudioPlayHead
+    {
+    public:
+        std::optional<double> bpm;
+        bool hasPosition = true;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (! hasPosition)
+                return {};
+
+            PositionInfo info;
+            if (bpm)
+                info.setBpm (*bpm);
+            return info;
+        }
+    };
+
     inline void setPlain (GravelhoundAudioProcessor& p, const char* id, float plain)
     {
         auto* parameter = p.parameters.getParameter (id);

@@ -42,19 +42,23 @@ namespace
     }
 
     // The framework's XML state wrapper, built by hand: magic, little-endian
-    // length, text, terminating zero.
+    // length, text, terminating zero. The text is taken as raw bytes, so that
+    // it can hold what is not UTF-8.
+    juce::MemoryBlock wrapBytes (const std::string& text, std::optional<std::int32_t> lengthField = {},
+                                 std::uint32_t magic = 0x21324356)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) magic);
+        out.writeInt (lengthField.value_or ((std::int32_t) text.size()));
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
     juce::MemoryBlock wrap (const juce::String& xml, std::optional<std::int32_t> lengthField = {},
                             std::uint32_t magic = 0x21324356)
     {
-        const auto text = xml.toRawUTF8();
-        const auto length = (std::int32_t) std::strlen (text);
-
-        juce::MemoryOutputStream out;
-        out.writeInt ((int) magic);
-        out.writeInt (lengthField.value_or (length));
-        out.write (text, (size_t) length);
-        out.writeByte (0);
-        return out.getMemoryBlock();
+        return wrapBytes (xml.toStdString(), lengthField, magic);
     }
 
     juce::MemoryBlock save (GravelhoundAudioProcessor& p)
@@ -144,6 +148,12 @@ TEST (State, UnreadableBlobsChangeNothing)
         { "negative length",   wrap (valid, -5) },
         { "malformed xml",     wrap ("<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\"></PARAMETERS>") },
         { "not xml at all",    wrap ("fuzz all the way") },
+        // The framework's parser reads past the end of such text.
+        { "text that is not UTF-8", wrapBytes ("<A>\xff") },
+        { "an attribute named twice",
+          wrap ("<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\" value=\"5.0\"/></PARAMETERS>") },
+        { "valid XML with a stray byte",
+          wrapBytes ("<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\"/></PARAMETERS>\xfe") },
     };
 
     for (const auto& c : cases)
@@ -187,6 +197,10 @@ TEST (State, RestoreRulesForPartialAndUnusualContent)
           wrap (header + "<PARAMETERS><PARAM id=\"Gate\" value=\"2\"/><PARAM id=\"unknown\" value=\"1\"/>"
                          "<PARAM id=\"Fuzz\" value=\"9\"/></PARAMETERS>"),
           { { "Gate", 2.0f }, { "Fuzz", 9.0f } } },
+        { "a value that is not a number keeps the current value; infinities are clamped",
+          wrap (header + "<PARAMETERS><PARAM id=\"Gate\" value=\"nan\"/><PARAM id=\"Fuzz\" value=\"inf\"/>"
+                         "<PARAM id=\"Bias\" value=\"-inf\"/></PARAMETERS>"),
+          { { "Fuzz", 11.0f }, { "Bias", 0.0f } } },
     };
 
     for (const auto& c : cases)
