@@ -26,7 +26,7 @@ def xml(params, root="PARAMETERS"):
 
 
 def wrapped(text):
-    data = text.encode("utf-8")
+    data = text if isinstance(text, bytes) else text.encode("utf-8")
     return struct.pack("<II", 0x21324356, len(data)) + data + b"\0"
 
 
@@ -40,6 +40,11 @@ SEEDS = {
     "plain-xml": xml(MAXIMA).encode("utf-8"),
     "length-beyond-the-data": struct.pack("<II", 0x21324356, 0xFFFFFFF0) + b"<PARAMETERS/>",
     "empty": b"",
+    # Kinds of damage that once crashed, hung or misled the reader.
+    "not-utf8": wrapped(b"<A>\xff"),
+    "instruction-inside-element": wrapped('<PARAMETERS><PARAM id="Fuzz" value="3.0"/><?pi?> text</PARAMETERS>'),
+    "attribute-named-twice": wrapped('<PARAMETERS><PARAM id="Fuzz" value="3.0" value="5.0"/></PARAMETERS>'),
+    "not-a-number": wrapped(xml([("Gate", "nan")])),
 }
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "editor/PluginEditor.h"
 #include "plugin/Parameters.h"
@@ -125,7 +126,7 @@ void GravelhoundAudioProcessor::setStateInformation (const void* data, int sizeI
     // Data that does not unwrap to XML is ignored and the current values stay.
     // Whatever the root is called, the tree adopts it, and its name and foreign
     // children are saved again.
-    if (! wrapsValidText (data, sizeInBytes))
+    if (! wrapsReadableText (data, sizeInBytes))
         return;
 
     if (const auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && namesEachAttributeOnce (*xml))
@@ -150,18 +151,37 @@ bool GravelhoundAudioProcessor::namesEachAttributeOnce (const juce::XmlElement& 
     return true;
 }
 
-bool GravelhoundAudioProcessor::wrapsValidText (const void* data, int sizeInBytes)
+bool GravelhoundAudioProcessor::wrapsReadableText (const void* data, int sizeInBytes)
 {
-    // The framework decodes the wrapped text as UTF-8 without checking it, and
-    // its XML parser runs past the end of the data on a malformed sequence. A
-    // damaged project must not take the host down with it, so such text counts
-    // as unreadable. The bytes checked are the ones the framework would read.
+    // A damaged project must not take the host down with it. Two kinds of
+    // wrapped text do in the framework's XML reader, so both count as
+    // unreadable; the bytes checked are the ones the framework would read.
+    // Without eight bytes of header or with a length that is not positive,
+    // the framework reads nothing.
     if (sizeInBytes <= 8)
         return true;
 
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + 8,
-                                                  juce::jmin (sizeInBytes - 8, length));
+    if (length <= 0)
+        return true;
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto available = juce::jmin (sizeInBytes - 8, length);
+
+    // Text that is not UTF-8: the reader decodes it unchecked, and a malformed
+    // sequence sends its parser past the end of the data.
+    if (! juce::CharPointer_UTF8::isValidString (text, available))
+        return false;
+
+    // A processing instruction inside an element with text after it: the
+    // parser skips it, steps back, and loops for ever. Saved state has one only
+    // as the XML declaration at the very start.
+    const std::string_view xml (text, (size_t) available);
+    const auto bytes = xml.substr (0, xml.find ('\0'));
+    const auto declaration = bytes.find_first_not_of (" \t\r\n");
+    const auto instruction = bytes.find ("<?");
+    return instruction == std::string_view::npos
+        || (instruction == declaration && bytes.find ("<?", instruction + 2) == std::string_view::npos);
 }
 
 juce::ValueTree GravelhoundAudioProcessor::withUnreadableValuesKept (juce::ValueTree state) const
@@ -180,18 +200,26 @@ juce::ValueTree GravelhoundAudioProcessor::withUnreadableValuesKept (juce::Value
     {
         const auto& id = static_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
         const auto current = (double) parameters.getRawParameterValue (id)->load();
-        auto child = state.getChildWithProperty (idProperty, id);
+        bool named = false;
 
-        if (! child.isValid())
+        // The tree gives a parameter the value of every child that names it,
+        // the last one winning, so every such child is looked at.
+        for (auto child : state)
         {
-            child = juce::ValueTree ("PARAM");
+            if (child[idProperty].toString() != id)
+                continue;
+
+            named = true;
+            if (child.hasProperty (valueProperty) && std::isnan ((float) child[valueProperty]))
+                child.setProperty (valueProperty, current, nullptr);
+        }
+
+        if (! named)
+        {
+            juce::ValueTree child ("PARAM");
             child.setProperty (idProperty, id, nullptr);
             child.setProperty (valueProperty, current, nullptr);
             state.appendChild (child, nullptr);
-        }
-        else if (child.hasProperty (valueProperty) && std::isnan ((float) child[valueProperty]))
-        {
-            child.setProperty (valueProperty, current, nullptr);
         }
     }
 

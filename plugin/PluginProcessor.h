@@ -80,7 +80,7 @@ private:
     void advanceBeatClock (int numSamples);
     float chooseTempo();
 
-    static bool wrapsValidText (const void* data, int sizeInBytes);
+    static bool wrapsReadableText (const void* data, int sizeInBytes);
     static bool namesEachAttributeOnce (const juce::XmlElement& element);
     juce::ValueTree withUnreadableValuesKept (juce::ValueTree state) const;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "plugin/PluginProcessor.h"
 
 namespace
@@ -146,10 +148,14 @@ TEST (State, UnreadableBlobsChangeNothing)
         { "other magic",       wrap (valid, {}, 0x21324357) },
         { "zero length",       wrap (valid, 0) },
         { "negative length",   wrap (valid, -5) },
+        { "most negative length", wrap (valid, std::numeric_limits<std::int32_t>::min()) },
         { "malformed xml",     wrap ("<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\"></PARAMETERS>") },
         { "not xml at all",    wrap ("fuzz all the way") },
         // The framework's parser reads past the end of such text.
         { "text that is not UTF-8", wrapBytes ("<A>\xff") },
+        // ...and loops for ever on this.
+        { "a processing instruction inside an element, with text after it",
+          wrap ("<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\"/><?pi?> text</PARAMETERS>") },
         { "an attribute named twice",
           wrap ("<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\" value=\"5.0\"/></PARAMETERS>") },
         { "valid XML with a stray byte",
@@ -201,6 +207,10 @@ TEST (State, RestoreRulesForPartialAndUnusualContent)
           wrap (header + "<PARAMETERS><PARAM id=\"Gate\" value=\"nan\"/><PARAM id=\"Fuzz\" value=\"inf\"/>"
                          "<PARAM id=\"Bias\" value=\"-inf\"/></PARAMETERS>"),
           { { "Fuzz", 11.0f }, { "Bias", 0.0f } } },
+        { "of two children naming a parameter the last counts, and not-a-number still keeps the current value",
+          wrap (header + "<PARAMETERS><PARAM id=\"Gate\" value=\"2.0\"/><PARAM id=\"Gate\" value=\"nan\"/>"
+                         "<PARAM id=\"Bass\" value=\"nan\"/><PARAM id=\"Bass\" value=\"4.0\"/></PARAMETERS>"),
+          { { "Bass", 4.0f } } },
     };
 
     for (const auto& c : cases)
