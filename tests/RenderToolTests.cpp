@@ -9,7 +9,7 @@
 #include "IdenticalBuffers.h"
 #include "OfflineRender.h"
 #include "PluginParameters.h"
-#include "Spectrum.h"
+#include "FrequencyContent.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Spectrum.h"
+#include "FrequencyContent.h"
 
 namespace
 {
