@@ -17,6 +17,8 @@ packages=(
     clang-22 libclang-rt-22-dev llvm-22
     # a real X display for the editor tests, and a font for text drawn by the tools
     xvfb xauth fonts-dejavu-core
+    # the X libraries the host tests link by name to keep them resident
+    libx11-6 libxext6 libxcursor1 libxinerama1 libxrender1 libxrandr2
     # rendering the picture frames from their SVG sources
     librsvg2-bin pngquant
 )

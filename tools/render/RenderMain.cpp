@@ -152,7 +152,8 @@ namespace
             return done;
         }
 
-        const auto input = recording.audio;
+        // The dry signal is kept only for the plot.
+        const auto input = options.plot != juce::File() ? recording.audio : juce::AudioBuffer<float>();
         auto& audio = recording.audio;
         const auto seconds = (double) audio.getNumSamples() / recording.sampleRate;
 
