@@ -44,7 +44,3 @@ set_target_properties(gravelhound_vst3_host PROPERTIES
     VISIBILITY_INLINES_HIDDEN TRUE
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
-
-# The freshly built bundle, for programs that load it by default.
-set(GRAVELHOUND_BUILT_VST3
-    "$<TARGET_GENEX_EVAL:Gravelhound_VST3,$<TARGET_PROPERTY:Gravelhound_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")

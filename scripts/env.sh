@@ -36,6 +36,23 @@ configure_sanitized() {
         -DGRAVELHOUND_SANITIZER="$2"
 }
 
+# The Windows module: the same sources cross-built with mingw-w64, beside the
+# main build. Its tests run under Wine and compare with the main build's module.
+windows_dir="$build_dir-win64"
+
+configure_windows() {
+    local deps
+    deps="$(bash "$root/scripts/windows-deps.sh" "$windows_dir/deps" | tail -n 1)"
+    cmake -S "$root" -B "$windows_dir" -G Ninja -Wno-dev \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+        -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 \
+        -DGRAVELHOUND_WINDOWS_DEPS="$deps" \
+        -DGRAVELHOUND_LINUX_MODULE_RENDER="$build_dir/tests/module/module-render.f32"
+}
+
 # Reports name their source lines, and the first report of any kind fails the run.
 export PATH="/usr/lib/llvm-22/bin:$PATH"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

@@ -21,6 +21,11 @@ packages=(
     libx11-6 libxext6 libxcursor1 libxinerama1 libxrender1 libxrandr2
     # rendering the picture frames from their SVG sources
     librsvg2-bin pngquant
+    # the Windows module: the mingw-w64 cross compilers, zlib for Windows, the
+    # tools that fetch and unpack Debian's libpng and libjpeg-turbo sources,
+    # and Wine to run the Windows tests
+    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev
+    dpkg-dev xz-utils debian-archive-keyring googletest wine64
 )
 
 missing=()

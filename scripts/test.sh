@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The test command: set up the machine, build everything, run every test; then
-# the sanitizer builds and the fuzzers.
+# the Windows module under Wine, the sanitizer builds and the fuzzers.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -9,6 +9,13 @@ bash "$root/scripts/setup.sh"
 configure
 build
 ctest --test-dir "$build_dir" --output-on-failure --timeout 1200
+
+# The Windows module, cross-built, and the same conformance tests built for
+# Windows and run under Wine, on a virtual display for the editor. They compare
+# its output with the Linux module's render from the run above.
+configure_windows
+cmake --build "$windows_dir" --parallel "$(nproc)"
+xvfb-run --auto-servernum ctest --test-dir "$windows_dir" --output-on-failure --timeout 1200
 
 # AddressSanitizer with UndefinedBehaviorSanitizer: the whole suite again, and
 # each fuzzer for a bounded time.

@@ -6,7 +6,7 @@
 
 // A built VST3 module, opened the way a host opens it: the platform's loader,
 // the module's entry function, then its factory. Closing runs the same steps
-// backwards. The platform's part is kept to the few functions in VST3Module.cpp.
+// backwards. The platform's part is kept to the few functions of ModuleLoader.h.
 class VST3Module
 {
 public:
@@ -26,10 +26,13 @@ public:
     // Looks up an exported function by name; null when the module lacks it.
     void* findExport (const char* name) const;
 
-    // The binary's path inside a bundle, per the VST3 bundle layout.
-    static std::string binaryInBundle (const std::string& bundlePath);
+    // The module's binary inside the bundle, and the platform's handle to it
+    // while it is loaded.
+    const std::string& binaryPath() const noexcept   { return binary; }
+    void* platformHandle() const noexcept            { return library; }
 
 private:
+    std::string binary;
     void* library = nullptr;
     bool entered = false;
     Steinberg::IPluginFactory* factory = nullptr;

@@ -1,0 +1,55 @@
+# The 64-bit Windows module, cross-built with mingw-w64: the same sources and
+# identity as the Linux module, packed the way Windows hosts expect a VST3 DLL.
+
+# Debian's JUCE decodes images with system libraries; for Windows they are
+# static builds of Debian's libpng and libjpeg-turbo (scripts/windows-deps.sh)
+# and zlib from the mingw-w64 sysroot.
+set(GRAVELHOUND_WINDOWS_DEPS "" CACHE PATH "Install prefix of the Windows image libraries")
+if(NOT EXISTS "${GRAVELHOUND_WINDOWS_DEPS}/VERSIONS")
+    message(FATAL_ERROR "GRAVELHOUND_WINDOWS_DEPS must name what scripts/windows-deps.sh built")
+endif()
+find_library(GRAVELHOUND_WINDOWS_ZLIB NAMES libz.a REQUIRED)
+
+add_library(gravelhound_windows_image_libraries INTERFACE)
+target_include_directories(gravelhound_windows_image_libraries SYSTEM INTERFACE
+    "${GRAVELHOUND_WINDOWS_DEPS}/include")
+target_link_libraries(gravelhound_windows_image_libraries INTERFACE
+    "${GRAVELHOUND_WINDOWS_DEPS}/lib/libpng16.a"
+    "${GRAVELHOUND_WINDOWS_DEPS}/lib/libjpeg.a"
+    "${GRAVELHOUND_WINDOWS_ZLIB}")
+target_link_libraries(Gravelhound PRIVATE gravelhound_windows_image_libraries)
+
+# A host loads the module into its own process: it must bring its C and C++
+# runtimes inside it rather than look for mingw's DLLs beside the host. The
+# shipped module carries no debugging symbols (mingw's runtime libraries have
+# them, and would double the module's size).
+target_link_options(Gravelhound_VST3 PRIVATE -static $<$<CONFIG:Release>:-s>)
+
+set(windows_dir "${CMAKE_CURRENT_LIST_DIR}/windows")
+target_sources(Gravelhound_VST3 PRIVATE
+    # Exactly the three entry points.
+    "${windows_dir}/vst3-exports.def"
+    # The application manifest: run as the invoker, common controls 6.
+    "${windows_dir}/manifest.rc")
+set_source_files_properties("${windows_dir}/manifest.rc" PROPERTIES
+    OBJECT_DEPENDS "${windows_dir}/Gravelhound.manifest")
+
+# The version resource, written by the framework's own tool from the identity
+# given to juce_add_plugin. This framework release adds it to apps only, so the
+# module asks for it with the same helper.
+_juce_add_resources_rc(Gravelhound Gravelhound_VST3)
+
+# The bundle as users install it, zipped: Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3.
+set(GRAVELHOUND_WINDOWS_ZIP "${CMAKE_BINARY_DIR}/Gravelhound-${PROJECT_VERSION}-windows-x64.zip")
+add_custom_command(OUTPUT "${GRAVELHOUND_WINDOWS_ZIP}"
+    COMMAND "${CMAKE_COMMAND}" -E rm -f "${GRAVELHOUND_WINDOWS_ZIP}"
+    COMMAND "${CMAKE_COMMAND}" -E tar cf "${GRAVELHOUND_WINDOWS_ZIP}" --format=zip Gravelhound.vst3
+    WORKING_DIRECTORY "$<TARGET_FILE_DIR:Gravelhound_VST3>/../../.."
+    DEPENDS Gravelhound_VST3
+    VERBATIM)
+add_custom_target(gravelhound_windows_zip ALL DEPENDS "${GRAVELHOUND_WINDOWS_ZIP}")
+
+add_test(NAME windows_zip_holds_the_bundle
+    COMMAND "${CMAKE_COMMAND}" -E tar tf "${GRAVELHOUND_WINDOWS_ZIP}")
+set_tests_properties(windows_zip_holds_the_bundle PROPERTIES
+    PASS_REGULAR_EXPRESSION "Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3")

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine, headless, in the given prefix; makes the
+# prefix on first use. The build uses it to run the Windows tests.
+#
+# Usage: wine-run.sh PREFIX PROGRAM [ARGUMENTS...]
+set -euo pipefail
+
+export WINEPREFIX="$1"
+shift
+export WINEARCH=win64
+# Quiet, and never offer to download Mono or Gecko into the prefix.
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/system.reg" ]; then
+            "$wine" wineboot --init >/dev/null 2>&1
+            "$wineserver" -w
+        fi
+    ) 9>"$WINEPREFIX.lock"
+fi
+
+# Keep Wine's server up for a few seconds after each program: the tests run one
+# program after another, and starting it afresh costs seconds each time. It
+# returns at once, and fails harmlessly when a server is already up.
+"$wineserver" -p10 >/dev/null 2>&1 || true
+
+exec "$wine" "$@"

@@ -1,0 +1,105 @@
+// One signal through the module on each platform. Every run leaves its render
+// beside the test; the Windows run also reads the Linux module's render back and
+// bounds the difference. The two modules are built from the same sources with
+// the same floating-point settings: only the C runtimes' tanh and atan, which
+// differ in their last bits, may set them apart.
+
+#include <cstdio>
+#include <string>
+
+#include "HostedInstance.h"
+
+using namespace moduleHost;
+
+namespace
+{
+    constexpr Vst::ParamID fuzzId = 2201711, glassyId = 1086401095;
+    constexpr int blocks = 188; // two seconds at 48 kHz
+
+    // A plucked low E with its octave, decaying, different in each channel; the
+    // second second is played at full fuzz with Glassy Cleans on.
+    StereoBlock comparisonBlock (int block)
+    {
+        StereoBlock result (blockSize);
+        for (int32 i = 0; i < blockSize; ++i)
+        {
+            const auto t = (double) (block * blockSize + i) / sampleRate;
+            const auto secondOfNote = t - (double) (int) t;
+            const auto envelope = std::exp (-3.0 * secondOfNote);
+            const auto phase = 2.0 * 3.141592653589793 * 82.41 * t;
+            result.channels[0][(size_t) i] = (float) (envelope * (0.4 * std::sin (phase) + 0.15 * std::sin (2.0 * phase)));
+            result.channels[1][(size_t) i] = (float) (envelope * 0.3 * std::sin (phase + 0.5));
+        }
+        return result;
+    }
+
+    std::vector<float> render (HostedInstance& instance)
+    {
+        std::vector<float> samples;
+        for (int block = 0; block < blocks; ++block)
+        {
+            ParameterChanges changes;
+            if (block == blocks / 2)
+            {
+                changes.set (fuzzId, 1.0);
+                changes.set (glassyId, 1.0);
+            }
+
+            const auto output = instance.process (comparisonBlock (block), &changes);
+            for (const auto& channel : output.channels)
+                samples.insert (samples.end(), channel.begin(), channel.end());
+        }
+        return samples;
+    }
+
+    bool write (const std::string& path, const std::vector<float>& samples)
+    {
+        auto* file = std::fopen (path.c_str(), "wb");
+        if (file == nullptr)
+            return false;
+        const auto written = std::fwrite (samples.data(), sizeof (float), samples.size(), file);
+        return std::fclose (file) == 0 && written == samples.size();
+    }
+
+    [[maybe_unused]] std::vector<float> read (const std::string& path)
+    {
+        std::vector<float> samples;
+        if (auto* file = std::fopen (path.c_str(), "rb"))
+        {
+            float sample = 0.0f;
+            while (std::fread (&sample, sizeof (float), 1, file) == 1)
+                samples.push_back (sample);
+            std::fclose (file);
+        }
+        return samples;
+    }
+}
+
+TEST_F (BuiltModule, RendersTheComparisonSignal)
+{
+    HostedInstance instance (factory(), hostApplication);
+    ASSERT_TRUE (instance.isComplete());
+    instance.startProcessing();
+
+    const auto samples = render (instance);
+    ASSERT_TRUE (std::all_of (samples.begin(), samples.end(), [] (float s) { return std::isfinite (s); }));
+    ASSERT_TRUE (write (GRAVELHOUND_MODULE_RENDER, samples)) << GRAVELHOUND_MODULE_RENDER;
+
+#ifdef GRAVELHOUND_REFERENCE_RENDER
+    const auto reference = read (GRAVELHOUND_REFERENCE_RENDER);
+    ASSERT_EQ (reference.size(), samples.size()) << GRAVELHOUND_REFERENCE_RENDER;
+
+    double largest = 0.0, peak = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        largest = std::max (largest, (double) std::abs (samples[i] - reference[i]));
+        peak = std::max (peak, (double) std::abs (reference[i]));
+    }
+
+    RecordProperty ("largest_difference", std::to_string (largest));
+    std::printf ("largest difference from the Linux module: %.3g (peak level %.3g)\n", largest, peak);
+    // Measured: 5.7e-6 at full scale. Ten times that is still below -86 dBFS.
+    EXPECT_GT (peak, 0.1);
+    EXPECT_LE (largest, 5.7e-5);
+#endif
+}
