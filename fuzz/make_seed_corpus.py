@@ -45,6 +45,7 @@ SEEDS = {
     "instruction-inside-element": wrapped('<PARAMETERS><PARAM id="Fuzz" value="3.0"/><?pi?> text</PARAMETERS>'),
     "attribute-named-twice": wrapped('<PARAMETERS><PARAM id="Fuzz" value="3.0" value="5.0"/></PARAMETERS>'),
     "not-a-number": wrapped(xml([("Gate", "nan")])),
+    "long-exponent": wrapped(xml([("Tone", "4.46e0000000000999999999")])),
 }
 
 if __name__ == "__main__":

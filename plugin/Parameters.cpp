@@ -58,12 +58,17 @@ namespace
     }
 }
 
+double numberFromText (const juce::String& text)
+{
+    return juce::String (readablePrefix (text)).getDoubleValue();
+}
+
 float floatValueFromText (const juce::String& text)
 {
     // The framework reads "nan" as not-a-number, which no parameter range
     // clamps: typed into a knob, it would silence the plug-in with NaNs. It is
     // no number, and no number reads as 0.
-    const auto value = (float) juce::String (readablePrefix (text)).getDoubleValue();
+    const auto value = (float) numberFromText (text);
     return std::isnan (value) ? 0.0f : value;
 }
 

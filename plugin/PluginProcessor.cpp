@@ -194,6 +194,7 @@ juce::ValueTree GravelhoundAudioProcessor::withUnreadableValuesKept (juce::Value
     // So does a parameter whose stored value reads as not-a-number: the tree
     // would hand it on unclamped, and the chain would turn every sample into
     // NaN. Infinities need no help; the parameter clamps them into its range.
+    // Every value naming a parameter is read here, by the plug-in's own reader.
     static const juce::Identifier idProperty ("id"), valueProperty ("value");
 
     for (auto* parameter : getParameters())
@@ -210,8 +211,13 @@ juce::ValueTree GravelhoundAudioProcessor::withUnreadableValuesKept (juce::Value
                 continue;
 
             named = true;
-            if (child.hasProperty (valueProperty) && std::isnan ((float) child[valueProperty]))
-                child.setProperty (valueProperty, current, nullptr);
+            if (child.hasProperty (valueProperty))
+            {
+                // Stored as the number it reads as, so that the framework never
+                // reads the text itself (its reader overflows on long exponents).
+                const auto value = numberFromText (child[valueProperty].toString());
+                child.setProperty (valueProperty, std::isnan (value) ? current : value, nullptr);
+            }
         }
 
         if (! named)

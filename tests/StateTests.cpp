@@ -211,6 +211,11 @@ TEST (State, RestoreRulesForPartialAndUnusualContent)
           wrap (header + "<PARAMETERS><PARAM id=\"Gate\" value=\"2.0\"/><PARAM id=\"Gate\" value=\"nan\"/>"
                          "<PARAM id=\"Bass\" value=\"nan\"/><PARAM id=\"Bass\" value=\"4.0\"/></PARAMETERS>"),
           { { "Bass", 4.0f } } },
+        { "exponents too long to add up read as infinity or zero",
+          wrap (header + "<PARAMETERS><PARAM id=\"Fuzz\" value=\"1e99999999999\"/>"
+                         "<PARAM id=\"Bias\" value=\"-2e99999999999\"/>"
+                         "<PARAM id=\"Gate\" value=\"5e-99999999999\"/></PARAMETERS>"),
+          { { "Fuzz", 11.0f }, { "Bias", 0.0f }, { "Gate", 0.0f } } },
     };
 
     for (const auto& c : cases)
