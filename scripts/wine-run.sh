@@ -27,7 +27,11 @@ fi
 
 # Keep Wine's server up for a few seconds after each program: the tests run one
 # program after another, and starting it afresh costs seconds each time. It
-# returns at once, and fails harmlessly when a server is already up.
-"$wineserver" -p10 >/dev/null 2>&1 || true
+# returns at once, and fails when a server is already up. A new server's own
+# background processes are started here, away from the caller's output: CTest
+# waits until nothing holds a test's output open.
+if "$wineserver" -p10 >/dev/null 2>&1; then
+    "$wine" cmd /c exit </dev/null >/dev/null 2>&1
+fi
 
 exec "$wine" "$@"
