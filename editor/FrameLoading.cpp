@@ -3,6 +3,29 @@
 #include <atomic>
 #include <thread>
 
+namespace
+{
+    // What Image::rescaled() draws, drawn into a cleared picture. rescaled()
+    // leaves its new picture uncleared, and the high-quality filter covers the
+    // last column only almost fully: that column kept a trace of whatever the
+    // memory held before, so two editors could show different pictures. On a
+    // cleared picture the result is what rescaled() gives on fresh memory, every
+    // time.
+    juce::Image scaledCopy (const juce::Image& picture, int width, int height)
+    {
+        if (picture.getWidth() == width && picture.getHeight() == height)
+            return picture;
+
+        juce::Image scaled (picture.getFormat(), width, height, true, *picture.getPixelData()->createType());
+        juce::Graphics g (scaled);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImageTransformed (picture, juce::AffineTransform::scale ((float) width / (float) picture.getWidth(),
+                                                                      (float) height / (float) picture.getHeight()),
+                                false);
+        return scaled;
+    }
+}
+
 std::vector<juce::Image> loadFrames (const FrameTable& pictures, int width, int height)
 {
     std::vector<juce::Image> frames (pictures.size());
@@ -13,8 +36,7 @@ std::vector<juce::Image> loadFrames (const FrameTable& pictures, int width, int 
         for (auto i = next++; i < pictures.size(); i = next++)
         {
             const auto image = juce::ImageFileFormat::loadFrom (pictures[i].data, (size_t) juce::jmax (0, pictures[i].size));
-            frames[i] = image.isValid() ? image.rescaled (width, height, juce::Graphics::highResamplingQuality)
-                                        : juce::Image();
+            frames[i] = image.isValid() ? scaledCopy (image, width, height) : juce::Image();
         }
     };
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "ProcessorHarness.h"
+#include "editor/FrameLoading.h"
 #include "editor/PluginEditor.h"
 
 using harness::setPlain;
@@ -99,6 +102,40 @@ TEST (Editor, FramesAreDecodedOnceAtTheWindowSize)
     const auto& first = editor.getFrames()[0];
     for (auto [x, y] : { std::pair { 0, 0 }, { 480, 100 }, { 959, 539 }, { 123, 456 } })
         EXPECT_EQ (painted.getPixelAt (x, y).getARGB(), first.getPixelAt (x, y).getARGB()) << x << "," << y;
+}
+
+TEST (Editor, FramesComeOutTheSameWhateverTheMemoryHeldBefore)
+{
+    const auto first = loadFrames (frameResources, 960, 540);
+
+    // Memory that held something else, freed where the next pictures will go.
+    for (int round = 0; round < 4; ++round)
+    {
+        std::vector<std::vector<unsigned char>> used;
+        for (int i = 0; i < 16; ++i)
+            used.emplace_back ((size_t) 960 * 3 * 540, (unsigned char) (0x40 * round + 0x3f));
+    }
+
+    const auto second = loadFrames (frameResources, 960, 540);
+    ASSERT_EQ (first.size(), second.size());
+
+    // Away from the last column, whose filter reaches past the picture, they
+    // are exactly what the framework's rescaling draws.
+    const auto decoded = juce::ImageFileFormat::loadFrom (frameResources[0].data, (size_t) frameResources[0].size);
+    const auto rescaled = decoded.rescaled (960, 540, juce::Graphics::highResamplingQuality);
+    for (int y = 0; y < 540; y += 3)
+        for (int x = 0; x < 959; ++x)
+            ASSERT_EQ (first[0].getPixelAt (x, y), rescaled.getPixelAt (x, y)) << x << "," << y;
+
+    for (size_t i = 0; i < first.size(); ++i)
+    {
+        const juce::Image::BitmapData a (first[i], juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (second[i], juce::Image::BitmapData::readOnly);
+        ASSERT_EQ (a.lineStride, b.lineStride);
+        for (int y = 0; y < a.height; ++y)
+            ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) a.lineStride), 0)
+                << "frame " << i << ", row " << y;
+    }
 }
 
 TEST (Editor, TimerStepsTheShow)
