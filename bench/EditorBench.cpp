@@ -5,6 +5,8 @@
 // decoding into a list of twelve pictures, as a plain editor would before
 // scaling them, pays for 75 MB of fresh pages; decoding each picture and
 // dropping it at once reuses one buffer and measures the decoder alone.
+// bench/editor_goal.sh runs them as the goal is judged, with the C library's
+// defaults and with freed memory kept for reuse, and prints the ratios.
 
 #include <benchmark/benchmark.h>
 
