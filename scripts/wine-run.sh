@@ -30,7 +30,16 @@ fi
 # returns at once, and fails when a server is already up. A new server's own
 # background processes are started here, away from the caller's output: CTest
 # waits until nothing holds a test's output open.
+#
+# A server's windows stay on the display it started with, so one started for
+# another display (or none, as when the build lists the tests) is stopped first.
+display_file="$WINEPREFIX/.display-of-server"
+if [ "$(cat "$display_file" 2>/dev/null)" != "${DISPLAY:-none}" ]; then
+    "$wineserver" -k >/dev/null 2>&1 || true
+    "$wineserver" -w
+fi
 if "$wineserver" -p10 >/dev/null 2>&1; then
+    echo "${DISPLAY:-none}" > "$display_file"
     "$wine" cmd /c exit </dev/null >/dev/null 2>&1
 fi
 

@@ -4,8 +4,8 @@
 
 namespace
 {
-    using InitDllFunction = bool (*)();
-    using ExitDllFunction = bool (*)();
+    // InitDll and ExitDll take nothing and report success.
+    using EntryFunction = bool (*)();
 
     std::wstring widened (const std::string& text)
     {
@@ -50,12 +50,12 @@ bool moduleLoader::enter (void* library)
 {
     // InitDll is optional for a Windows host: a module without it is entered
     // by loading it.
-    const auto entry = reinterpret_cast<InitDllFunction> (findExport (library, "InitDll"));
+    const auto entry = reinterpret_cast<EntryFunction> (findExport (library, "InitDll"));
     return entry == nullptr || entry();
 }
 
 void moduleLoader::exit (void* library)
 {
-    if (const auto exitFunction = reinterpret_cast<ExitDllFunction> (findExport (library, "ExitDll")))
+    if (const auto exitFunction = reinterpret_cast<EntryFunction> (findExport (library, "ExitDll")))
         exitFunction();
 }
