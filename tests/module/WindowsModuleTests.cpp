@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 
@@ -61,10 +62,9 @@ namespace
     public:
         explicit VersionResource (const std::string& path)
         {
-            const std::wstring widePath (path.begin(), path.end());
             DWORD ignored = 0;
-            bytes.resize (GetFileVersionInfoSizeW (widePath.c_str(), &ignored));
-            if (bytes.empty() || ! GetFileVersionInfoW (widePath.c_str(), 0, (DWORD) bytes.size(), bytes.data()))
+            bytes.resize (GetFileVersionInfoSizeA (path.c_str(), &ignored));
+            if (bytes.empty() || ! GetFileVersionInfoA (path.c_str(), 0, (DWORD) bytes.size(), bytes.data()))
                 bytes.clear();
         }
 
