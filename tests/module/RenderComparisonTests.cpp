@@ -61,7 +61,8 @@ namespace
         return std::fclose (file) == 0 && written == samples.size();
     }
 
-    [[maybe_unused]] std::vector<float> read (const std::string& path)
+#ifdef GRAVELHOUND_REFERENCE_RENDER
+    std::vector<float> read (const std::string& path)
     {
         std::vector<float> samples;
         if (auto* file = std::fopen (path.c_str(), "rb"))
@@ -73,6 +74,7 @@ namespace
         }
         return samples;
     }
+#endif
 }
 
 TEST_F (BuiltModule, RendersTheComparisonSignal)
