@@ -80,10 +80,6 @@ private:
     void advanceBeatClock (int numSamples);
     float chooseTempo();
 
-    static bool wrapsReadableText (const void* data, int sizeInBytes);
-    static bool namesEachAttributeOnce (const juce::XmlElement& element);
-    juce::ValueTree withUnreadableValuesKept (juce::ValueTree state) const;
-
     void resetChannelState (int channel);
     bool channelStateIsFinite (int channel) const;
 

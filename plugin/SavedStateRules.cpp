@@ -1,0 +1,108 @@
+#include "plugin/SavedStateRules.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "plugin/Parameters.h"
+
+namespace savedState
+{
+bool wrapsReadableText (const void* data, int sizeInBytes)
+{
+    // A damaged project must not take the host down with it. Two kinds of
+    // wrapped text do in the framework's XML reader, so both count as
+    // unreadable; the bytes checked are the ones the framework would read.
+    // Without eight bytes of header or with a length that is not positive,
+    // the framework reads nothing.
+    if (sizeInBytes <= 8)
+        return true;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return true;
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto available = juce::jmin (sizeInBytes - 8, length);
+
+    // Text that is not UTF-8: the reader decodes it unchecked, and a malformed
+    // sequence sends its parser past the end of the data.
+    if (! juce::CharPointer_UTF8::isValidString (text, available))
+        return false;
+
+    // A processing instruction inside an element with text after it: the
+    // parser skips it, steps back, and loops for ever. Saved state has one only
+    // as the XML declaration at the very start.
+    const std::string_view xml (text, (size_t) available);
+    const auto bytes = xml.substr (0, xml.find ('\0'));
+    const auto declaration = bytes.find_first_not_of (" \t\r\n");
+    const auto instruction = bytes.find ("<?");
+    return instruction == std::string_view::npos
+        || (instruction == declaration && bytes.find ("<?", instruction + 2) == std::string_view::npos);
+}
+
+bool namesEachAttributeOnce (const juce::XmlElement& element)
+{
+    // Well-formed XML names each attribute of an element once. The framework's
+    // parser keeps repeats, and the tree made from them reads the first but
+    // saves the last, so a project restored from such data would save other
+    // values than it restored. Such data counts as unreadable.
+    juce::StringArray names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (! names.addIfNotAlreadyThere (element.getAttributeName (i)))
+            return false;
+
+    for (auto* child : element.getChildIterator())
+        if (! namesEachAttributeOnce (*child))
+            return false;
+
+    return true;
+}
+
+juce::ValueTree withUnreadableValuesKept (juce::ValueTree state, juce::AudioProcessorValueTreeState& parameters)
+{
+    // A parameter the restored state does not name keeps its current value. The
+    // tree would otherwise give it a fresh child with no value, which resets it
+    // to its default: a project saved by an older version, or a partial preset,
+    // would silently lose settings.
+    //
+    // So does a parameter whose stored value reads as not-a-number: the tree
+    // would hand it on unclamped, and the chain would turn every sample into
+    // NaN. Infinities need no help; the parameter clamps them into its range.
+    // Every value naming a parameter is read here, by the plug-in's own reader.
+    static const juce::Identifier idProperty ("id"), valueProperty ("value");
+
+    for (auto* parameter : parameters.processor.getParameters())
+    {
+        const auto& id = static_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+        const auto current = (double) parameters.getRawParameterValue (id)->load();
+        bool named = false;
+
+        // The tree gives a parameter the value of every child that names it,
+        // the last one winning, so every such child is looked at.
+        for (auto child : state)
+        {
+            if (child[idProperty].toString() != id)
+                continue;
+
+            named = true;
+            if (child.hasProperty (valueProperty))
+            {
+                // Stored as the number it reads as, so that the framework never
+                // reads the text itself (its reader overflows on long exponents).
+                const auto value = numberFromText (child[valueProperty].toString());
+                child.setProperty (valueProperty, std::isnan (value) ? current : value, nullptr);
+            }
+        }
+
+        if (! named)
+        {
+            juce::ValueTree child ("PARAM");
+            child.setProperty (idProperty, id, nullptr);
+            child.setProperty (valueProperty, current, nullptr);
+            state.appendChild (child, nullptr);
+        }
+    }
+
+    return state;
+}
+}
