@@ -1,16 +1,41 @@
 // libFuzzer harness: any bytes a host or a damaged project file could hand to
 // setStateInformation. Besides crashes and sanitizer reports, it stops on a
-// restore that leaves a parameter outside [0, 1], and on state that does not
-// survive being saved and restored again unchanged.
+// restore that leaves a parameter outside [0, 1], on state that does not
+// survive being saved and restored again unchanged, and on any input after
+// which a fixed canary state no longer saves as it did at the start: a host
+// loads every instance into one process, so damage that outlives an input is
+// damage done to the user's other instances.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "plugin/PluginProcessor.h"
+#include "tests/CanaryState.h"
 
 namespace
 {
+    const juce::MemoryBlock* canaryAtStart = nullptr;
+
+    juce::MemoryBlock savedCanary()
+    {
+        const auto blob = canary::stateBlob();
+        GravelhoundAudioProcessor instance;
+        instance.setStateInformation (blob.data(), (int) blob.size());
+
+        juce::MemoryBlock saved;
+        instance.getStateInformation (saved);
+        return saved;
+    }
+
+    // The framework pools every element and attribute name it reads, keeps a
+    // name there while anything uses it, and drops the unused ones now and
+    // then. Dropping them after every canary means its names meet each input
+    // afresh, instead of being found in the pool from the first run on.
+    void forgetUnusedNames()
+    {
+        juce::StringPool::getGlobalPool().garbageCollect();
+    }
 
     std::vector<float> valuesOf (GravelhoundAudioProcessor& p)
     {
@@ -27,6 +52,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     // the framework's own statics are gone.
     static auto* framework = new juce::ScopedJuceInitialiser_GUI();
     juce::ignoreUnused (framework);
+    canaryAtStart = new juce::MemoryBlock (savedCanary());
+    forgetUnusedNames();
     return 0;
 }
 
@@ -49,5 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (valuesOf (again) != values)
         __builtin_trap();
 
+    if (savedCanary() != *canaryAtStart)
+        __builtin_trap();
+
+    forgetUnusedNames();
     return 0;
 }

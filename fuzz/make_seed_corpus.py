@@ -3,7 +3,8 @@
 plug-in saves them (the framework's binary XML wrapper: the magic number
 0x21324356 and the text's length, little-endian, then the XML and a zero
 byte), and damaged ones of the kinds a host or a broken project file could
-hand over.
+hand over. Beside them the folder keeps states that long fuzzing runs found
+(poison-*.state: names spelt with overlong UTF-8), committed as they were found.
 
     python3 fuzz/make_seed_corpus.py fuzz/corpus/state
 """

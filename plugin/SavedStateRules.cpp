@@ -4,16 +4,17 @@
 #include <string_view>
 
 #include "plugin/Parameters.h"
+#include "plugin/StrictUtf8.h"
 
 namespace savedState
 {
 bool wrapsReadableText (const void* data, int sizeInBytes)
 {
-    // A damaged project must not take the host down with it. Two kinds of
-    // wrapped text do in the framework's XML reader, so both count as
-    // unreadable; the bytes checked are the ones the framework would read.
-    // Without eight bytes of header or with a length that is not positive,
-    // the framework reads nothing.
+    // A damaged project must not take the host down with it, nor spoil what
+    // other instances in the same process save. Three kinds of wrapped text do
+    // in the framework, so all count as unreadable; the bytes checked are the
+    // ones the framework would read. Without eight bytes of header or with a
+    // length that is not positive, the framework reads nothing.
     if (sizeInBytes <= 8)
         return true;
 
@@ -24,16 +25,22 @@ bool wrapsReadableText (const void* data, int sizeInBytes)
     const auto* text = static_cast<const char*> (data) + 8;
     const auto available = juce::jmin (sizeInBytes - 8, length);
 
-    // Text that is not UTF-8: the reader decodes it unchecked, and a malformed
-    // sequence sends its parser past the end of the data.
-    if (! juce::CharPointer_UTF8::isValidString (text, available))
+    // The reader stops at the first zero byte.
+    const std::string_view xml (text, (size_t) available);
+    const auto bytes = xml.substr (0, xml.find ('\0'));
+
+    // Text that is not strictly UTF-8. The reader decodes it unchecked, and a
+    // malformed sequence sends its parser past the end of the data. An overlong
+    // form in a name is worse: the framework keeps names in one pool per
+    // process and compares them by code point, so an overlong "L" and a plain
+    // one are the same name to it, and every instance that later restores an
+    // "L" would save whichever spelling came first.
+    if (! text::isStrictUtf8 (bytes))
         return false;
 
     // A processing instruction inside an element with text after it: the
     // parser skips it, steps back, and loops for ever. Saved state has one only
     // as the XML declaration at the very start.
-    const std::string_view xml (text, (size_t) available);
-    const auto bytes = xml.substr (0, xml.find ('\0'));
     const auto declaration = bytes.find_first_not_of (" \t\r\n");
     const auto instruction = bytes.find ("<?");
     return instruction == std::string_view::npos

@@ -2,7 +2,9 @@
 
 #include <limits>
 
+#include "CanaryState.h"
 #include "plugin/PluginProcessor.h"
+#include "plugin/StrictUtf8.h"
 
 namespace
 {
@@ -158,6 +160,10 @@ TEST (State, UnreadableBlobsChangeNothing)
           wrap ("<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\"/><?pi?> text</PARAMETERS>") },
         { "an attribute named twice",
           wrap ("<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\" value=\"5.0\"/></PARAMETERS>") },
+        // The framework's pool of names takes it for "L", and would give that
+        // spelling to every instance that restores an "L" afterwards.
+        { "a name spelt with an overlong sequence",
+          wrapBytes ("<PARAMETERS><\xc1\x8c id=\"Fuzz\" value=\"3.0\"/></PARAMETERS>") },
         { "valid XML with a stray byte",
           wrapBytes ("<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\"/></PARAMETERS>\xfe") },
     };
@@ -259,4 +265,56 @@ TEST (State, UnknownChildrenSurviveARoundTrip)
     const auto* kept = xml->getChildByAttribute ("id", "fromTheFuture");
     ASSERT_NE (kept, nullptr);
     EXPECT_EQ (kept->getDoubleAttribute ("value"), 42.0);
+}
+
+namespace
+{
+    // Damaged states a long fuzzing run found, kept in the fuzzer's seeds.
+    juce::MemoryBlock seedState (const char* name)
+    {
+        juce::MemoryBlock block;
+        EXPECT_TRUE (juce::File (GRAVELHOUND_STATE_SEEDS).getChildFile (name).loadFileAsData (block)) << name;
+        return block;
+    }
+
+    juce::MemoryBlock canaryState()
+    {
+        const auto blob = canary::stateBlob();
+        return { blob.data(), blob.size() };
+    }
+
+    // What a save holds must read back: strictly UTF-8, and restoring it into
+    // a fresh instance gives that instance the same values.
+    void expectSaveReadsBack (GravelhoundAudioProcessor& p, const char* what)
+    {
+        const auto saved = save (p);
+        EXPECT_TRUE (text::isStrictUtf8 ({ static_cast<const char*> (saved.getData()) + 8, saved.getSize() - 9 }))
+            << what << ": " << saved.toString();
+
+        GravelhoundAudioProcessor reread;
+        setNonDefaults (reread);
+        restore (reread, saved);
+        EXPECT_EQ (snapshot (reread), snapshot (p)) << what;
+    }
+}
+
+// Every instance in a host shares one process and the framework's pool of
+// names, so what one damaged project holds must not reach another's save.
+TEST (State, ADamagedStateSpoilsNoOtherInstancesSave)
+{
+    GravelhoundAudioProcessor first, second, third;
+    restore (first, seedState ("poison-first.state"));
+    restore (second, seedState ("poison-second.state"));
+    restore (third, canaryState());
+
+    expectSaveReadsBack (second, "the second instance");
+    expectSaveReadsBack (third, "the canary");
+    EXPECT_EQ (valueOf (third, "Tone"), 9.0f);
+}
+
+TEST (State, ADamagedStateSpoilsNotItsOwnSave)
+{
+    GravelhoundAudioProcessor processor;
+    restore (processor, seedState ("poison-self.state"));
+    expectSaveReadsBack (processor, "poison-self.state");
 }
