@@ -59,10 +59,7 @@ void GravelhoundAudioProcessor::prepareToPlay (double newSampleRate, int /*maxim
     toneLowPass = {};
     bassEnvelope = {};
 
-    const float fuzz = handles.fuzz->load();
-    const bool glassyCleans = isSwitchOn (handles.glassyCleans->load());
-
-    lowPass = chain::designLowPass (fuzz, glassyCleans, sampleRateFloat);
+    designLowPass (handles.fuzz->load(), isSwitchOn (handles.glassyCleans->load()));
     glassy = chain::designGlassy (sampleRateFloat);
 
     glassyX1 = {};

@@ -66,6 +66,9 @@ public:
     PerChannel<double> preShaperDc {};
     PerChannel<double> postShaperDc {};
     chain::BiquadCoefficients lowPass;
+    // The knob values lowPass was designed for.
+    float lowPassFuzz = 0.0f;
+    bool lowPassGlassyCleans = false;
     PerChannel<float> lowPassZ1 {};
     PerChannel<float> lowPassZ2 {};
     PerChannel<float> toneLowPass {};
@@ -80,6 +83,7 @@ private:
     void advanceBeatClock (int numSamples);
     float chooseTempo();
 
+    void designLowPass (float fuzz, bool glassyCleans);
     void resetChannelState (int channel);
     bool channelStateIsFinite (int channel) const;
 

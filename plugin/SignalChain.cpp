@@ -16,7 +16,16 @@ void GravelhoundAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
     // third channel; should one arrive anyway it has no state and is left alone.
     const int numChannels = std::min (buffer.getNumChannels(), maxChannels);
 
-    const float drive = chain::drive (handles.fuzz->load());
+    // Hosts turn the knobs while playing and restore a project's state after
+    // preparing, so the low-pass follows Fuzz and Glassy Cleans from the block
+    // in which they change, as the drive does, and keeps its state. A block
+    // with both unchanged costs two compares.
+    const float fuzz = handles.fuzz->load();
+    const bool glassyCleans = isSwitchOn (handles.glassyCleans->load());
+    if (fuzz != lowPassFuzz || glassyCleans != lowPassGlassyCleans)
+        designLowPass (fuzz, glassyCleans);
+
+    const float drive = chain::drive (fuzz);
     const float biasOffset = chain::biasOffset (handles.bias->load());
 
     for (int c = 0; c < numChannels; ++c)
@@ -24,7 +33,7 @@ void GravelhoundAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
                   lowPass, preShaperDc[(size_t) c], postShaperDc[(size_t) c],
                   lowPassZ1[(size_t) c], lowPassZ2[(size_t) c]);
 
-    if (isSwitchOn (handles.glassyCleans->load()))
+    if (glassyCleans)
         for (int c = 0; c < numChannels; ++c)
             chain::glassyPeak (buffer.getWritePointer (c), numSamples, glassy,
                         glassyX1[(size_t) c], glassyX2[(size_t) c], glassyY1[(size_t) c], glassyY2[(size_t) c]);
@@ -57,6 +66,13 @@ void GravelhoundAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
             resetChannelState (c);
         }
     }
+}
+
+void GravelhoundAudioProcessor::designLowPass (float fuzz, bool glassyCleans)
+{
+    lowPass = chain::designLowPass (fuzz, glassyCleans, sampleRateFloat);
+    lowPassFuzz = fuzz;
+    lowPassGlassyCleans = glassyCleans;
 }
 
 bool GravelhoundAudioProcessor::channelStateIsFinite (int channel) const

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
+#include <utility>
 
 #include "ProcessorHarness.h"
 
@@ -139,21 +141,76 @@ TEST (SignalChain, GlassyStateFreezesWhileOffAndResumes)
     EXPECT_EQ (p.glassyX2[0], x1Before);
 }
 
-TEST (SignalChain, FuzzMovesTheDriveAtOnceButTheCutoffOnlyWhenPrepared)
+TEST (SignalChain, TheLowPassFollowsFuzzAndGlassyCleansFromTheNextBlock)
 {
+    // Hosts turn knobs while playing and restore projects after preparing:
+    // the cutoff must move with the drive, at the same block, with the filter's
+    // state carried over.
     GravelhoundAudioProcessor p;
     p.prepareToPlay (rate, 512);
-    const auto designedAtZero = p.lowPass;
-    const auto quiet = render (p, 512, 4096);
+    auto designed = [] (float fuzz, bool glassy) { return chain::designLowPass (fuzz, glassy, (float) rate); };
+    auto coefficientsAre = [&p] (const chain::BiquadCoefficients& c)
+    {
+        return std::memcmp (&p.lowPass, &c, sizeof c) == 0;
+    };
+    EXPECT_TRUE (coefficientsAre (designed (0.0f, false)));
 
+    const auto quiet = render (p, 512, 4096);
     setPlain (p, "Fuzz", 11.0f);
+    const auto stateBefore = std::make_pair (p.lowPassZ1, p.lowPassZ2);
+    juce::AudioBuffer<float> silence (2, 0);
+    juce::MidiBuffer midi;
+    p.processBlock (silence, midi);
+    EXPECT_TRUE (coefficientsAre (designed (11.0f, false)));
+    EXPECT_EQ (std::make_pair (p.lowPassZ1, p.lowPassZ2), stateBefore);
+
     const auto loud = render (p, 512, 4096);
-    EXPECT_EQ (std::memcmp (&p.lowPass, &designedAtZero, sizeof designedAtZero), 0);
     EXPECT_GT (loud.getRMSLevel (0, 0, 4096), quiet.getRMSLevel (0, 0, 4096));
 
-    p.prepareToPlay (rate, 512);
-    const auto redesigned = chain::designLowPass (11.0f, false, (float) rate);
-    EXPECT_EQ (std::memcmp (&p.lowPass, &redesigned, sizeof redesigned), 0);
+    setPlain (p, "GlassyCleans", 1.0f);
+    render (p, 512, 512);
+    EXPECT_TRUE (coefficientsAre (designed (11.0f, true)));
+
+    // A ramp: every block runs with the cutoff of its own Fuzz value.
+    for (int block = 0; block <= 22; ++block)
+    {
+        const auto fuzz = (float) block * 0.5f;
+        setPlain (p, "Fuzz", fuzz);
+        setPlain (p, "GlassyCleans", block % 2 == 0 ? 0.0f : 1.0f);
+        render (p, 512, 512);
+        EXPECT_TRUE (coefficientsAre (designed (fuzz, block % 2 != 0))) << "block " << block;
+    }
+}
+
+TEST (SignalChain, KnobsSetBeforePreparingSoundAsTheyAlwaysHave)
+{
+    // The sound of the chain with its settings in place before preparing, as
+    // the renderer and every offline bounce play it, recorded before the
+    // low-pass followed the knobs during playback (commit 7c724af): following
+    // them must not change a bit of it. Two settings one after the other, 8192
+    // samples of the test signal each, in blocks of 512, channel after channel.
+    const std::vector<Settings> recorded = {
+        { "Fuzz 8, Glassy Cleans", { { "Fuzz", 8.0f }, { "GlassyCleans", 1.0f } } },
+        { "Fuzz 3, Bias 9", { { "Fuzz", 3.0f }, { "Bias", 9.0f } } },
+    };
+    constexpr int samples = 8192;
+
+    juce::MemoryBlock reference;
+    ASSERT_TRUE (juce::File (GRAVELHOUND_TEST_DATA).getChildFile ("knobs-set-before-preparing.f32").loadFileAsData (reference));
+    ASSERT_EQ (reference.getSize(), recorded.size() * 2 * samples * sizeof (float));
+    const auto* expected = static_cast<const float*> (reference.getData());
+
+    for (const auto& settings : recorded)
+    {
+        GravelhoundAudioProcessor p;
+        apply (p, settings);
+        p.prepareToPlay (rate, 512);
+        const auto output = render (p, 512, samples);
+
+        for (int c = 0; c < 2; ++c, expected += samples)
+            EXPECT_EQ (std::memcmp (output.getReadPointer (c), expected, samples * sizeof (float)), 0)
+                << settings.name << ", channel " << c;
+    }
 }
 
 TEST (SignalChain, EmptyBuffersAreHarmless)
