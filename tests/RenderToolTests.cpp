@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "AudioFiles.h"
+#include "Automation.h"
 #include "BuiltPlugin.h"
 #include "IdenticalBuffers.h"
 #include "OfflineRender.h"
@@ -94,6 +95,14 @@ TEST_F (RenderTool, RefusesBadInvocationsWithOneLineAndWritesNothing)
         { { "--set", "Tone=loud", path ("in.wav"), path ("out.wav") }, 2, "Tone takes a number from 0.0 to 11.0, not 'loud'" },
         { { "--set", "Glassy Cleans=maybe", path ("in.wav"), path ("out.wav") }, 2, "Glassy Cleans is a switch: use on or off, not 'maybe'" },
         { { "--set", "Fuzz", path ("in.wav"), path ("out.wav") }, 2, "--set takes NAME=VALUE, not 'Fuzz'" },
+        { { "--automate", "Fuzz", path ("in.wav"), path ("out.wav") }, 2, "--automate takes NAME=TIME:VALUE,TIME:VALUE,..., not 'Fuzz'" },
+        { { "--automate", "Fuzz=", path ("in.wav"), path ("out.wav") }, 2, "--automate for Fuzz has no points" },
+        { { "--automate", "Fuzz=0:0,soon:11", path ("in.wav"), path ("out.wav") }, 2,
+          "--automate points are TIME:VALUE in seconds and the parameter's units, not 'soon:11'" },
+        { { "--automate", "Fuzz=-1:0", path ("in.wav"), path ("out.wav") }, 2, "--automate times start at 0, not -1:0" },
+        { { "--automate", "Fuzz=2:0,1:11", path ("in.wav"), path ("out.wav") }, 2, "--automate times must not go back: 1:11 comes after 2 s" },
+        { { "--automate", "Fuzz=0:0,1:12", path ("in.wav"), path ("out.wav") }, 2, "Fuzz must be from 0.0 to 11.0, not 12" },
+        { { "--automate", "Loudness=0:1", path ("in.wav"), path ("out.wav") }, 2, "no parameter 'Loudness' to automate" },
         { { "--tempo", "fast", path ("in.wav"), path ("out.wav") }, 2, "--tempo takes beats per minute above 0, not 'fast'" },
         { { "--bits", "16", path ("in.wav"), path ("out.wav") }, 2, "--bits takes 32 (float) or 24 (PCM), not '16'" },
         { { "--loud", path ("in.wav"), path ("out.wav") }, 2, "unknown option --loud" },
@@ -157,6 +166,48 @@ TEST_F (RenderTool, WritesWhatTheHostedPluginPlaysInProcess)
         EXPECT_FALSE (harness::identical (expected, recording));
         EXPECT_TRUE (harness::identical (written.audio, expected));
     }
+}
+
+TEST_F (RenderTool, PlaysAutomationAsAHostDoesBlockByBlock)
+{
+    // A fuzz swell and a switch thrown half-way, against the hosted plug-in
+    // given the lanes' values before every block of 512 samples.
+    const auto run = runRenderer ({ "--automate", "Fuzz=0:0,0.4:11", "--automate", "Glassy Cleans=0:0,0.25:0,0.25:1",
+                                    input.getFullPathName(), path ("out.wav") }, false);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto written = readRecording (folder.getChildFile ("out.wav"));
+    ASSERT_TRUE (written.error.isEmpty()) << written.error;
+
+    auto plugin = loadBuiltPlugin (44100.0);
+    ASSERT_NE (plugin, nullptr);
+    auto* fuzz = plugin->getParameters()[0];
+    auto* glassy = plugin->getParameters()[8];
+
+    auto expected = testRecording (2, 44100.0, 0.5);
+    ASSERT_TRUE (renderInPlace (*plugin, expected, 44100.0, nullptr, [&] (juce::int64 firstSample)
+    {
+        const auto seconds = (double) firstSample / 44100.0;
+        // Worked out as the lane does: the plain value, then back to 0 to 1.
+        fuzz->setValueNotifyingHost (seconds < 0.4 ? (float) ((11.0 * (seconds / 0.4)) / 11.0) : 1.0f);
+        glassy->setValueNotifyingHost (seconds >= 0.25 ? 1.0f : 0.0f);
+    }).completed);
+
+    EXPECT_TRUE (harness::identical (written.audio, expected));
+}
+
+TEST (RenderAutomation, ReadsStraightLinesBetweenPointsAndHoldsTheEnds)
+{
+    const auto lane = parseAutomationLane ("Fuzz=1:2, 3:6, 3:0, 5:1");
+    ASSERT_TRUE (lane.error.isEmpty()) << lane.error;
+    EXPECT_EQ (lane.lane.parameter, "Fuzz");
+
+    const struct { double seconds, value; } cases[] {
+        { 0.0, 2.0 }, { 1.0, 2.0 }, { 2.0, 4.0 }, { 2.5, 5.0 },
+        { 3.0, 0.0 },   // a step: the later of two points at one time counts from that time on
+        { 4.0, 0.5 }, { 5.0, 1.0 }, { 60.0, 1.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ (lane.lane.valueAt (c.seconds), c.value) << c.seconds << " s";
 }
 
 TEST_F (RenderTool, WritesTwentyFourBitPcmOnRequest)

@@ -20,6 +20,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> FixedTempoPlayHead::getPositio
 
 RenderResult renderInPlace (juce::AudioProcessor& plugin, juce::AudioBuffer<float>& audio, double sampleRate,
                             FixedTempoPlayHead* playHead,
+                            const std::function<void (juce::int64)>& beforeBlock,
                             const std::function<bool (juce::int64)>& onProgress)
 {
     const auto channels = audio.getNumChannels();
@@ -44,6 +45,9 @@ RenderResult renderInPlace (juce::AudioProcessor& plugin, juce::AudioBuffer<floa
     {
         const auto length = juce::jmin (renderBlockSize, total - start);
         juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), channels, start, length);
+
+        if (beforeBlock)
+            beforeBlock (start);
 
         midi.clear();
         plugin.processBlock (block, midi);

@@ -27,7 +27,8 @@ inline constexpr int renderBlockSize = 512;
 
 // Prepares the plug-in for the recording's rate and channel count and
 // processes the audio in place. The play head, when given, reaches the plug-in
-// as its host's transport. onProgress hears the samples done after each block
+// as its host's transport. beforeBlock, when given, hears the first sample of
+// every block before the plug-in processes it, where a host moves automation. onProgress hears the samples done after each block
 // and may stop the render by returning false; the result says whether it ran
 // to the end. Errors such as an unsupported channel count come back as text.
 struct RenderResult
@@ -38,4 +39,5 @@ struct RenderResult
 
 RenderResult renderInPlace (juce::AudioProcessor& plugin, juce::AudioBuffer<float>& audio, double sampleRate,
                             FixedTempoPlayHead* playHead,
+                            const std::function<void (juce::int64 firstSample)>& beforeBlock = {},
                             const std::function<bool (juce::int64 samplesDone)>& onProgress = {});

@@ -1,7 +1,6 @@
 #include "PluginParameters.h"
 
-#include <cmath>
-#include <cstdlib>
+#include "NumberText.h"
 
 namespace
 {
@@ -15,16 +14,22 @@ namespace
         return p.getText (normalised, 64);
     }
 
-    // The whole text is one decimal number.
-    bool readNumber (const juce::String& text, double& value)
+    // The plain values at the ends of the range, read from the parameter's texts.
+    bool plainRange (juce::AudioProcessorParameter& p, double& lowest, double& highest)
     {
-        const auto trimmed = text.trim().toStdString();
-        if (trimmed.empty())
-            return false;
+        if (isSwitch (p))
+        {
+            lowest = 0.0;
+            highest = 1.0;
+            return true;
+        }
 
-        char* end = nullptr;
-        value = std::strtod (trimmed.c_str(), &end);
-        return end == trimmed.c_str() + trimmed.size() && std::isfinite (value);
+        return readNumber (textAt (p, 0.0f), lowest) && readNumber (textAt (p, 1.0f), highest) && lowest < highest;
+    }
+
+    juce::String outOfRange (juce::AudioProcessorParameter& p, const juce::String& value)
+    {
+        return p.getName (256) + " must be from " + describeRange (p) + ", not " + value;
     }
 
     juce::uint32 vst3IdOf (juce::AudioProcessorParameter& p)
@@ -83,11 +88,22 @@ ParsedValue parseValue (juce::AudioProcessorParameter& p, const juce::String& te
     if (! readNumber (text, value))
         return { 0.0f, name + " takes a number from " + describeRange (p) + ", not '" + text + "'" };
 
-    if (readNumber (textAt (p, 0.0f), lowest) && readNumber (textAt (p, 1.0f), highest)
-        && (value < lowest || value > highest))
-        return { 0.0f, name + " must be from " + describeRange (p) + ", not " + text.trim() };
+    if (plainRange (p, lowest, highest) && (value < lowest || value > highest))
+        return { 0.0f, outOfRange (p, text.trim()) };
 
     return { p.getValueForText (text.trim()), {} };
+}
+
+ParsedValue normalisedFromPlain (juce::AudioProcessorParameter& p, double plain)
+{
+    double lowest = 0.0, highest = 0.0;
+    if (! plainRange (p, lowest, highest))
+        return { 0.0f, p.getName (256) + " has no range in numbers to automate" };
+
+    if (plain < lowest || plain > highest)
+        return { 0.0f, outOfRange (p, juce::String (plain)) };
+
+    return { (float) ((plain - lowest) / (highest - lowest)), {} };
 }
 
 juce::String describeRange (juce::AudioProcessorParameter& p)

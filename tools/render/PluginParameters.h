@@ -25,6 +25,11 @@ struct ParsedValue
 // the parameter's range, or for a switch on/off (also true/false, yes/no, 1/0).
 ParsedValue parseValue (juce::AudioProcessorParameter& parameter, const juce::String& text);
 
+// A value in the parameter's plain units, as an automation lane gives it,
+// mapped linearly between the ends of its range (0 and 1 for a switch). Values
+// outside the range are refused.
+ParsedValue normalisedFromPlain (juce::AudioProcessorParameter& parameter, double plain);
+
 // The parameter's range as its own texts, such as "0.0 to 11.0" or "Off or On".
 juce::String describeRange (juce::AudioProcessorParameter& parameter);
 

@@ -104,6 +104,8 @@ namespace
         juce::StringArray parts;
         for (const auto& [name, value] : options.settings)
             parts.add (name + "=" + value);
+        for (const auto& lane : options.automation)
+            parts.add (lane.parameter + " automated");
         if (options.tempo)
             parts.add ("tempo " + juce::String (*options.tempo) + " BPM");
         return parts.isEmpty() ? juce::String ("default settings") : parts.joinIntoString (", ");
@@ -146,6 +148,31 @@ namespace
             parameter->setValueNotifyingHost (value.normalised);
         }
 
+        // Each lane's normalised value for any time; every point is checked
+        // against its parameter's range before anything is rendered.
+        std::vector<std::function<void (double seconds)>> lanes;
+        for (const auto& lane : options.automation)
+        {
+            auto* parameter = findParameter (*plugin, lane.parameter);
+            if (parameter == nullptr)
+                return fail ("no parameter '" + lane.parameter + "' to automate; the parameters are: "
+                                 + parameterNames (*plugin).joinIntoString (", "), badUsage);
+
+            for (const auto& point : lane.points)
+                if (const auto value = normalisedFromPlain (*parameter, point.value); value.error.isNotEmpty())
+                    return fail (value.error, badUsage);
+
+            lanes.push_back ([parameter, lane] (double seconds)
+            {
+                parameter->setValueNotifyingHost (normalisedFromPlain (*parameter, lane.valueAt (seconds)).normalised);
+            });
+        }
+
+        // The lanes' starting values are in place when the plug-in is prepared,
+        // as a host sets them before it starts playing.
+        for (const auto& moveTo : lanes)
+            moveTo (0.0);
+
         if (options.list)
         {
             std::cout << listParameters (*plugin);
@@ -168,6 +195,11 @@ namespace
             ProgressBar progress (audio.getNumSamples(), isatty (STDERR_FILENO) && seconds >= 20.0);
             const auto started = juce::Time::getMillisecondCounterHiRes();
             result = renderInPlace (*plugin, audio, recording.sampleRate, playHead ? &*playHead : nullptr,
+                                    [&] (juce::int64 firstSample)
+                                    {
+                                        for (const auto& moveTo : lanes)
+                                            moveTo ((double) firstSample / recording.sampleRate);
+                                    },
                                     [&] (juce::int64 samplesDone)
                                     {
                                         progress.update (samplesDone);

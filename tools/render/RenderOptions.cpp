@@ -11,6 +11,10 @@ const char* const renderUsage =
     "\n"
     "  --set NAME=VALUE   set a parameter by name or ID, in its units or its own text\n"
     "                     (--set Fuzz=8 --set \"Glassy Cleans=on\"); repeatable\n"
+    "  --automate NAME=TIME:VALUE,...\n"
+    "                     move a parameter during the render: straight lines between points\n"
+    "                     in seconds and the parameter's units, read at the start of every\n"
+    "                     block (--automate \"Fuzz=0:0,9.8:11\" swells the fuzz); repeatable\n"
     "  --tempo BPM        play the plug-in a host transport at this tempo\n"
     "  --state-in FILE    start from a saved plug-in state (before any --set)\n"
     "  --state-out FILE   save the plug-in's state after the render\n"
@@ -44,7 +48,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
         if (argument == "--list")  { options.list = true; continue; }
         if (argument == "--help")  { options.help = true; continue; }
 
-        const juce::StringArray withValue { "--set", "--tempo", "--state-in", "--state-out", "--plot", "--bits", "--plugin" };
+        const juce::StringArray withValue { "--set", "--automate", "--tempo", "--state-in", "--state-out", "--plot", "--bits", "--plugin" };
         if (! withValue.contains (argument))
             return fail ("unknown option " + argument);
 
@@ -61,6 +65,13 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
 
             options.settings.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
                                            value.fromFirstOccurrenceOf ("=", false, false).trim());
+        }
+        else if (argument == "--automate")
+        {
+            auto lane = parseAutomationLane (value);
+            if (lane.error.isNotEmpty())
+                return fail (lane.error);
+            options.automation.push_back (std::move (lane.lane));
         }
         else if (argument == "--tempo")
         {

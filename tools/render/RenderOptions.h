@@ -9,12 +9,15 @@
 
 #include <juce_core/juce_core.h>
 
+#include "Automation.h"
+
 struct RenderOptions
 {
     juce::File input, output;
     juce::File plugin;                   // empty: the default search
     juce::File stateIn, stateOut, plot;  // empty: not asked for
     std::vector<std::pair<juce::String, juce::String>> settings;   // --set NAME=VALUE, in order
+    std::vector<AutomationLane> automation;                        // --automate, in order
     std::optional<double> tempo;
     int bitsPerSample = 32;
     bool list = false, help = false;
