@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "pluginterfaces/base/smartpointer.h"
@@ -48,6 +49,23 @@ struct StereoBlock
 
     bool operator== (const StereoBlock& other) const   { return channels == other.channels; }
 };
+
+// Block number `block` of a plucked low E with its octave, struck every
+// second and decaying, different in each channel.
+inline StereoBlock pluckedNotes (int block)
+{
+    StereoBlock result (blockSize);
+    for (int32 i = 0; i < blockSize; ++i)
+    {
+        const auto t = (double) (block * blockSize + i) / sampleRate;
+        const auto secondOfNote = t - (double) (int) t;
+        const auto envelope = std::exp (-3.0 * secondOfNote);
+        const auto phase = 2.0 * 3.141592653589793 * 82.41 * t;
+        result.channels[0][(size_t) i] = (float) (envelope * (0.4 * std::sin (phase) + 0.15 * std::sin (2.0 * phase)));
+        result.channels[1][(size_t) i] = (float) (envelope * 0.3 * std::sin (phase + 0.5));
+    }
+    return result;
+}
 
 // One instance as a host makes it: the component, then its controller from
 // the class ID the component names, both initialised with the host's context.
@@ -128,7 +146,9 @@ public:
             && componentPoint != nullptr && controllerPoint != nullptr;
     }
 
-    void startProcessing()
+    // beforeActivating runs where hosts set up an instance's values: after the
+    // processing setup, before it is switched on.
+    void startProcessing (const std::function<void()>& beforeActivating = {})
     {
         Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
         ASSERT_EQ (processor->setupProcessing (setup), kResultOk);
@@ -137,6 +157,9 @@ public:
         // until then the plug-in sees no channels.
         for (auto direction : { Vst::kInput, Vst::kOutput })
             ASSERT_EQ (component->activateBus (Vst::kAudio, direction, 0, true), kResultOk);
+
+        if (beforeActivating)
+            beforeActivating();
 
         ASSERT_EQ (component->setActive (true), kResultOk);
         processor->setProcessing (true);

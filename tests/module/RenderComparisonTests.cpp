@@ -16,36 +16,24 @@ namespace
     constexpr Vst::ParamID fuzzId = 2201711, glassyId = 1086401095;
     constexpr int blocks = 188; // two seconds at 48 kHz
 
-    // A plucked low E with its octave, decaying, different in each channel; the
-    // second second is played at full fuzz with Glassy Cleans on.
-    StereoBlock comparisonBlock (int block)
-    {
-        StereoBlock result (blockSize);
-        for (int32 i = 0; i < blockSize; ++i)
-        {
-            const auto t = (double) (block * blockSize + i) / sampleRate;
-            const auto secondOfNote = t - (double) (int) t;
-            const auto envelope = std::exp (-3.0 * secondOfNote);
-            const auto phase = 2.0 * 3.141592653589793 * 82.41 * t;
-            result.channels[0][(size_t) i] = (float) (envelope * (0.4 * std::sin (phase) + 0.15 * std::sin (2.0 * phase)));
-            result.channels[1][(size_t) i] = (float) (envelope * 0.3 * std::sin (phase + 0.5));
-        }
-        return result;
-    }
-
     std::vector<float> render (HostedInstance& instance)
     {
         std::vector<float> samples;
         for (int block = 0; block < blocks; ++block)
         {
+            // The first second sweeps Fuzz up block by block, which moves the
+            // drive and the low-pass together; the second is played at full
+            // fuzz with Glassy Cleans on.
             ParameterChanges changes;
-            if (block == blocks / 2)
+            if (block < blocks / 2)
+                changes.set (fuzzId, (double) block / (blocks / 2));
+            else if (block == blocks / 2)
             {
                 changes.set (fuzzId, 1.0);
                 changes.set (glassyId, 1.0);
             }
 
-            const auto output = instance.process (comparisonBlock (block), &changes);
+            const auto output = instance.process (pluckedNotes (block), &changes);
             for (const auto& channel : output.channels)
                 samples.insert (samples.end(), channel.begin(), channel.end());
         }
