@@ -19,6 +19,9 @@ packages=(
     xvfb xauth fonts-dejavu-core
     # the X libraries the host tests link by name to keep them resident
     libx11-6 libxext6 libxcursor1 libxinerama1 libxrender1 libxrandr2
+    # a real DAW for the host tests: Ardour 7, run headless, and the Python
+    # that drives it
+    ardour python3
     # rendering the picture frames from their SVG sources
     librsvg2-bin pngquant
     # the Windows module: the mingw-w64 cross compilers, zlib for Windows, the

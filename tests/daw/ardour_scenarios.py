@@ -1,0 +1,262 @@
+#!/usr/bin/env python3
+"""Gravelhound in a real DAW: Ardour 7, headless, on its dummy audio backend.
+
+Each scenario makes a session with a mono track holding the demo riff,
+inserts the built plug-in, turns its knobs (or draws an automation lane) while
+the engine runs, saves and closes the session, reopens it to read the knobs
+back, and exports it with Ardour's export tool, which opens it once more. The
+export must match what the offline renderer makes of the same recording with
+the same settings, and every knob must read back as it was turned.
+
+    ardour_scenarios.py --bundle Gravelhound.vst3 --renderer gravelhound-render
+                        --riff demo/dry-riff.wav --work FOLDER
+
+Ardour's per-user files live in FOLDER, never in the user's home.
+"""
+
+import argparse
+import array
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import wave
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RATE = 48000
+SECONDS = 6
+SAMPLES = RATE * SECONDS
+
+# The first second is left out of every comparison: the plug-in in Ardour has
+# run on silence since it was inserted, the renderer's only since preparing,
+# and the 1 Hz DC trackers remember that for a while. The last 100 ms are left
+# out too: Ardour de-clicks the end of an export.
+COMPARED = (RATE, SAMPLES - RATE // 10)
+RMS_BOUND_DB = -80.0
+SAMPLE_BOUND = 1e-4
+
+# Parameter indices as Ardour lists them, with each parameter's plain range.
+FUZZ, TONE, BASS, GATE, BIAS, GLASSY = 0, 4, 5, 6, 7, 8
+RANGES = {FUZZ: 11.0, TONE: 11.0, BASS: 11.0, GATE: 11.0, BIAS: 10.0, GLASSY: 1.0}
+NAMES = {FUZZ: "Fuzz", TONE: "Tone", BASS: "Bass", GATE: "Gate", BIAS: "Bias", GLASSY: "GlassyCleans"}
+
+# (name, knobs as {index: plain value}, automation lane on Fuzz as
+# [(seconds, plain value)], samples where the lane rests and output is compared)
+SCENARIOS = [
+    ("Fuzz 8", {FUZZ: 8.0}, None, COMPARED),
+    ("Fuzz 4 with Glassy Cleans", {FUZZ: 4.0, GLASSY: 1.0}, None, COMPARED),
+    ("Tone 7, Bass 5 and Bias 8", {TONE: 7.0, BASS: 5.0, BIAS: 8.0}, None, COMPARED),
+    # The gate cuts each sample below its threshold outright, so where the
+    # two runs differ by a rounding error a sample at the threshold may pass
+    # in one and be cut in the other: a step of the whole threshold. With Bias
+    # moved the 1 Hz trackers leave errors of 1e-5 after a second, enough to
+    # meet such samples; the gate is played on its own, where they stay at
+    # the level of rounding.
+    ("Gate 1", {GATE: 1.0}, None, COMPARED),
+    # At rest at 0 for a second, a swell to 11 over two, then at rest again.
+    # Ardour splits its cycles where automation moves, so the swell itself
+    # may reach the plug-in in other blocks than the renderer's; where the
+    # lane rests, after its low-pass and trackers settle, the two must agree.
+    ("Fuzz automated from 0 to 11", {}, [(0.0, 0.0), (1.0, 0.0), (3.0, 11.0)], (int(4.5 * RATE), COMPARED[1])),
+]
+
+
+def chunks(data):
+    position = 12
+    while position + 8 <= len(data):
+        name, size = data[position:position + 4], struct.unpack("<I", data[position + 4:position + 8])[0]
+        yield name, position + 8, size
+        position += 8 + size + (size & 1)
+
+
+def read_float_wav(path):
+    """Channel 0 of a 32-bit float WAV file, and its channel count."""
+    data = open(path, "rb").read()
+    channels = None
+    for name, offset, size in chunks(data):
+        if name == b"fmt ":
+            audio_format, channels = struct.unpack("<HH", data[offset:offset + 4])
+            bits = struct.unpack("<H", data[offset + 14:offset + 16])[0]
+            if (audio_format, bits) not in ((3, 32), (0xFFFE, 32)):
+                sys.exit("%s: not 32-bit float" % path)
+        if name == b"data":
+            samples = array.array("f")
+            samples.frombytes(data[offset:offset + size])
+            return samples[0::channels], channels
+    sys.exit("%s: no audio" % path)
+
+
+def write_float_wav(path, samples):
+    data = samples.tobytes()
+    header = (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt "
+              + struct.pack("<IHHIIHH", 16, 3, 1, RATE, RATE * 4, 4, 32)
+              + b"data" + struct.pack("<I", len(data)))
+    with open(path, "wb") as f:
+        f.write(header + data)
+
+
+def read_riff(path):
+    """The demo riff's first SAMPLES samples, 24-bit PCM, as floats."""
+    with wave.open(path) as w:
+        if (w.getframerate(), w.getnchannels(), w.getsampwidth()) != (RATE, 1, 3):
+            sys.exit("%s: expected 48 kHz mono 24-bit" % path)
+        raw = w.readframes(SAMPLES)
+    return array.array("f", (int.from_bytes(raw[i:i + 3], "little", signed=True) / 8388608.0
+                             for i in range(0, 3 * SAMPLES, 3)))
+
+
+def fill_recording(path, samples):
+    """Writes the recording over the samples of the region's audio file."""
+    data = bytearray(open(path, "rb").read())
+    for name, offset, size in chunks(data):
+        if name == b"data":
+            if size != 4 * len(samples):
+                sys.exit("%s holds %d bytes of audio, not %d" % (path, size, 4 * len(samples)))
+            data[offset:offset + size] = samples.tobytes()
+            open(path, "wb").write(data)
+            return
+    sys.exit("%s: no audio" % path)
+
+
+class Ardour:
+    """Ardour's Lua session tool with its per-user files in one folder."""
+
+    def __init__(self, work, bundle):
+        self.home = os.path.join(work, "home")
+        shutil.rmtree(self.home, ignore_errors=True)
+        self.env = dict(os.environ, HOME=self.home,
+                        XDG_CONFIG_HOME=os.path.join(self.home, ".config"),
+                        XDG_CACHE_HOME=os.path.join(self.home, ".cache"),
+                        XDG_DATA_HOME=os.path.join(self.home, ".local", "share"))
+        config = os.path.join(self.env["XDG_CONFIG_HOME"], "ardour7")
+        os.makedirs(config)
+        # The dummy backend is hidden unless asked for.
+        with open(os.path.join(config, "config"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<Ardour>\n  <Config>\n'
+                    '    <Option name="hide-dummy-backend" value="0"/>\n  </Config>\n</Ardour>\n')
+
+        # Ardour finds VST3 plug-ins in ~/.vst3, but only those its scanner has
+        # listed in its cache, and only while the cache is newer than the
+        # module by whole seconds: the module's time is set well back first.
+        installed = os.path.join(self.home, ".vst3", os.path.basename(bundle.rstrip("/")))
+        shutil.copytree(bundle, installed)
+        past = time.time() - 3600
+        for folder, _, files in os.walk(installed):
+            for name in files:
+                os.utime(os.path.join(folder, name), (past, past))
+        subprocess.run(["/usr/lib/ardour7/ardour-vst3-scanner", "-q", installed], check=True,
+                       env=dict(self.env, LD_LIBRARY_PATH="/usr/lib/ardour7"))
+
+    def run(self, script, **settings):
+        return self.command(["ardour7-lua", os.path.join(HERE, "ardour", script)], **settings)
+
+    def export(self, session, name, wav):
+        # Ardour 7.3's export tool now and then never finishes an export that
+        # takes it a few seconds otherwise (seen about once in ten runs on a
+        # busy machine); such a run is given up and started again.
+        for attempt in range(3):
+            try:
+                return self.command(["ardour7-export", "--bitdepth", "float", "--output", wav, session, name],
+                                    timeout=60)
+            except subprocess.TimeoutExpired:
+                print("    ardour7-export hung; trying again")
+        sys.exit("ardour7-export hung three times on %s" % session)
+
+    def command(self, command, timeout=120, **settings):
+        result = subprocess.run(command, env=dict(self.env, **{k: str(v) for k, v in settings.items()}),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                text=True, timeout=timeout)
+        if result.returncode != 0 or "Error:" in result.stdout:
+            sys.exit("%s failed with %d:\n%s" % (" ".join(command), result.returncode, result.stdout))
+        return result.stdout.splitlines()
+
+
+def mark_session_range(session, name):
+    """Makes the range create_session.lua added the session range."""
+    path = os.path.join(session, name + ".ardour")
+    text = open(path).read()
+    marked = text.replace('name="range1"', 'name="session"').replace('flags="IsRangeMarker"', 'flags="IsSessionRange"')
+    if marked.count('flags="IsSessionRange"') != 1:
+        sys.exit("%s: no range to make the session range" % path)
+    open(path, "w").write(marked)
+
+
+def normalised(index, plain):
+    return plain / RANGES[index]
+
+
+def render(renderer, bundle, dry, out, knobs, lane):
+    command = [renderer, "--plugin", bundle]
+    for index, plain in knobs.items():
+        command += ["--set", "%s=%.9g" % (NAMES[index], plain)]
+    if lane:
+        command += ["--automate", "Fuzz=" + ",".join("%g:%g" % point for point in lane)]
+    subprocess.run(command + [dry, out], check=True, stdout=subprocess.DEVNULL)
+    return read_float_wav(out)[0]
+
+
+def difference(a, b, first, last):
+    errors = [a[i] - b[i] for i in range(first, last)]
+    rms = math.sqrt(sum(e * e for e in errors) / len(errors))
+    return 20 * math.log10(max(rms, 1e-30)), max(abs(e) for e in errors)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--bundle", "--renderer", "--riff", "--work"):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+
+    work = os.path.abspath(args.work)
+    os.makedirs(work, exist_ok=True)
+    ardour = Ardour(work, os.path.abspath(args.bundle))
+    recording = read_riff(args.riff)
+    dry = os.path.join(work, "dry.wav")
+    write_float_wav(dry, recording)
+
+    failures = []
+    for number, (name, knobs, lane, (first, last)) in enumerate(SCENARIOS):
+        started = time.time()
+        folder = os.path.join(work, "scenario-%d" % number)
+        shutil.rmtree(folder, ignore_errors=True)
+        session, exported = os.path.join(folder, "session"), os.path.join(folder, "export.wav")
+        os.makedirs(folder)
+        settings = dict(SESSION_DIR=session, SESSION_NAME="scenario", SAMPLES=SAMPLES,
+                        KNOBS=",".join("%d=%.9g" % (i, normalised(i, v)) for i, v in knobs.items()),
+                        LANE=",".join("%d:%.9g" % (round(t * RATE), normalised(FUZZ, v)) for t, v in lane or []))
+
+        made = ardour.run("create_session.lua", **settings)
+        source = next(line.split(" ", 2)[2] for line in made if line.startswith("recording file "))
+        fill_recording(source, recording)
+        mark_session_range(session, "scenario")
+        reopened = ardour.run("reopen_session.lua", **settings)
+        ardour.export(session, "scenario", exported)
+
+        # Every knob reads back after reopening exactly as it stood once turned.
+        turned = {int(line.split()[1]): line.split()[2] for line in made if line.startswith("turned ")}
+        read_back = {int(line.split()[1]): line.split()[2] for line in reopened if line.startswith("parameter ")}
+        wrong = ["%s was turned to %s and reads back %s" % (NAMES[i], turned.get(i), read_back.get(i))
+                 for i in knobs if turned.get(i) is None or read_back.get(i) != turned.get(i)]
+
+        output, channels = read_float_wav(exported)
+        expected = render(args.renderer, ardour.home + "/.vst3/Gravelhound.vst3", dry,
+                          os.path.join(folder, "render.wav"), knobs, lane)
+        rms_db, largest = difference(output, expected, first, last)
+
+        ok = not wrong and rms_db < RMS_BOUND_DB and largest < SAMPLE_BOUND and len(output) == SAMPLES
+        print("%-36s difference %7.1f dB RMS, largest %.3g, %d channels, %.0f s%s"
+              % (name, rms_db, largest, channels, time.time() - started, "" if ok else "  FAILED"))
+        for line in wrong:
+            print("    " + line)
+        if not ok:
+            failures.append(name)
+
+    if failures:
+        sys.exit("failed: " + ", ".join(failures))
+
+
+if __name__ == "__main__":
+    main()
