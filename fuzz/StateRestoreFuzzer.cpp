@@ -16,15 +16,19 @@
 namespace
 {
     const juce::MemoryBlock* canaryAtStart = nullptr;
+    GravelhoundAudioProcessor* canaryInstance = nullptr;
+    const juce::MemoryBlock* plainState = nullptr;
 
+    // Another instance in the same host restores the canary and saves it, then
+    // goes back to a plain state, so that it holds none of the canary's names.
     juce::MemoryBlock savedCanary()
     {
         const auto blob = canary::stateBlob();
-        GravelhoundAudioProcessor instance;
-        instance.setStateInformation (blob.data(), (int) blob.size());
+        canaryInstance->setStateInformation (blob.data(), (int) blob.size());
 
         juce::MemoryBlock saved;
-        instance.getStateInformation (saved);
+        canaryInstance->getStateInformation (saved);
+        canaryInstance->setStateInformation (plainState->getData(), (int) plainState->getSize());
         return saved;
     }
 
@@ -52,6 +56,8 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     // the framework's own statics are gone.
     static auto* framework = new juce::ScopedJuceInitialiser_GUI();
     juce::ignoreUnused (framework);
+    canaryInstance = new GravelhoundAudioProcessor();
+    plainState = [] { auto* state = new juce::MemoryBlock(); canaryInstance->getStateInformation (*state); return state; }();
     canaryAtStart = new juce::MemoryBlock (savedCanary());
     forgetUnusedNames();
     return 0;
