@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "AudioFiles.h"
 #include "Automation.h"
@@ -11,6 +16,8 @@
 #include "OfflineRender.h"
 #include "PluginParameters.h"
 #include "FrequencyContent.h"
+
+extern char** environ;
 
 namespace
 {
@@ -56,7 +63,7 @@ namespace
         {
             ASSERT_TRUE (folder.createDirectory());
             juce::String error;
-            ASSERT_TRUE (writeWav (input, testRecording (2, 44100.0, 0.5), 44100.0, 32, error)) << error;
+            ASSERT_TRUE (writeAudioFile (input, testRecording (2, 44100.0, 0.5), 44100.0, OutputFormat::wav, 32, error)) << error;
         }
 
         void TearDown() override
@@ -104,7 +111,18 @@ TEST_F (RenderTool, RefusesBadInvocationsWithOneLineAndWritesNothing)
         { { "--automate", "Fuzz=0:0,1:12", path ("in.wav"), path ("out.wav") }, 2, "Fuzz must be from 0.0 to 11.0, not 12" },
         { { "--automate", "Loudness=0:1", path ("in.wav"), path ("out.wav") }, 2, "no parameter 'Loudness' to automate" },
         { { "--tempo", "fast", path ("in.wav"), path ("out.wav") }, 2, "--tempo takes beats per minute above 0, not 'fast'" },
-        { { "--bits", "16", path ("in.wav"), path ("out.wav") }, 2, "--bits takes 32 (float) or 24 (PCM), not '16'" },
+        { { path ("in.wav"), path ("out.mp3") }, 2, "OUTPUT must end in .wav, .flac, .aif or .aiff, not 'out.mp3'" },
+        { { path ("in.wav"), path ("out") }, 2, "OUTPUT must end in .wav, .flac, .aif or .aiff, not 'out'" },
+        { { "--bits", "32", path ("in.wav"), path ("out.flac") }, 2, "--bits 32 is not possible in FLAC: use 24 or 16" },
+        { { "--bits", "32", path ("in.wav"), path ("out.aiff") }, 2, "--bits 32 is not possible in AIFF: use 24 or 16" },
+        { { "--bits", "8", path ("in.wav"), path ("out.wav") }, 2, "--bits takes 32 (float), 24 or 16 (PCM), not '8'" },
+        { { "--format", "flac", path ("in.wav"), path ("out.wav") }, 2, "--format is for a batch (-o DIR)" },
+        { { path ("in.wav"), "-o", path ("batch"), "--format", "ogg" }, 2, "--format takes wav, flac or aiff, not 'ogg'" },
+        { { path ("in.wav"), "-o", path ("batch"), "--jobs", "0" }, 2, "--jobs takes a number of workers from 1, not '0'" },
+        { { path ("in.wav"), "-o", path ("batch"), "--plot", path ("p.png") }, 2, "--state-out and --plot are for one INPUT, not a batch" },
+        { { "-o", path ("batch") }, 2, "-o DIR takes at least one INPUT" },
+        { { path ("in.wav"), path ("in.flac"), "-o", path ("batch") }, 2, "would both be written to" },
+        { { path ("in.wav"), "-o", path (""), "--format", "wav" }, 2, "refusing to overwrite the input" },
         { { "--loud", path ("in.wav"), path ("out.wav") }, 2, "unknown option --loud" },
         { { path ("in.wav") }, 2, "expected INPUT and OUTPUT, got 1 file names" },
         { { path ("in.wav"), path ("in.wav") }, 2, "refusing to overwrite the input" },
@@ -142,7 +160,7 @@ TEST_F (RenderTool, WritesWhatTheHostedPluginPlaysInProcess)
         SCOPED_TRACE (c.channels);
         const auto recording = testRecording (c.channels, c.sampleRate, 0.5);
         juce::String error;
-        ASSERT_TRUE (writeWav (input, recording, c.sampleRate, 32, error)) << error;
+        ASSERT_TRUE (writeAudioFile (input, recording, c.sampleRate, OutputFormat::wav, 32, error)) << error;
 
         const auto run = runRenderer ({ "--set", "Fuzz=8", "--set", "GlassyCleans=On", "--set", "BPM=140",
                                         input.getFullPathName(), path ("out.wav") }, false);
@@ -208,6 +226,184 @@ TEST (RenderAutomation, ReadsStraightLinesBetweenPointsAndHoldsTheEnds)
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ (lane.lane.valueAt (c.seconds), c.value) << c.seconds << " s";
+}
+
+TEST_F (RenderTool, TheOutputFormatFollowsTheFileName)
+{
+    const auto reference = runRenderer ({ input.getFullPathName(), path ("reference.wav") }, false);
+    ASSERT_EQ (reference.exitCode, 0) << reference.output;
+    const auto expected = readRecording (folder.getChildFile ("reference.wav")).audio;
+
+    // Each format read back equals the float render within its quantisation.
+    struct Case { const char* name; juce::StringArray bits; const char* formatName; unsigned int bitsPerSample; };
+    const Case cases[] {
+        { "out.wav", {}, "WAV file", 32 },
+        { "out-24.wav", { "--bits", "24" }, "WAV file", 24 },
+        { "out-16.wav", { "--bits", "16" }, "WAV file", 16 },
+        { "out.flac", {}, "FLAC file", 24 },
+        { "out-16.FLAC", { "--bits", "16" }, "FLAC file", 16 },
+        { "out.aiff", {}, "AIFF file", 24 },
+        { "out.aif", { "--bits", "16" }, "AIFF file", 16 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto arguments = c.bits;
+        arguments.addArray ({ input.getFullPathName(), path (c.name) });
+        const auto run = runRenderer (arguments, false);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (folder.getChildFile (c.name)));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->getFormatName(), c.formatName);
+        EXPECT_EQ (reader->bitsPerSample, c.bitsPerSample);
+
+        const auto written = readRecording (folder.getChildFile (c.name));
+        ASSERT_EQ (written.audio.getNumSamples(), expected.getNumSamples());
+        ASSERT_EQ (written.audio.getNumChannels(), expected.getNumChannels());
+        EXPECT_EQ (written.sampleRate, 44100.0);
+
+        // PCM holds full scale at most: the soft clipper's peaks of 1.0005 are cut.
+        const auto step = c.bitsPerSample == 32 ? 0.0f : 1.0f / (float) (1 << (c.bitsPerSample - 1));
+        for (int channel = 0; channel < expected.getNumChannels(); ++channel)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+            {
+                const auto held = c.bitsPerSample == 32 ? expected.getSample (channel, i)
+                                                        : juce::jlimit (-1.0f, 1.0f - step, expected.getSample (channel, i));
+                ASSERT_LE (std::abs (written.audio.getSample (channel, i) - held), step)
+                    << "channel " << channel << ", sample " << i;
+            }
+    }
+}
+
+namespace
+{
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    // Recordings of different lengths and channel counts, so that a file
+    // written under another file's name would show.
+    std::vector<juce::File> writeRecordings (const juce::File& folder, int count)
+    {
+        std::vector<juce::File> files;
+        for (int i = 0; i < count; ++i)
+        {
+            files.push_back (folder.getChildFile ("take-" + juce::String (i) + ".wav"));
+            juce::String error;
+            EXPECT_TRUE (writeAudioFile (files.back(), testRecording (1 + i % 2, 48000.0, 0.2 + 0.05 * i), 48000.0,
+                                         OutputFormat::wav, 32, error)) << error;
+        }
+        return files;
+    }
+}
+
+TEST_F (RenderTool, ABatchWritesWhatSingleRendersWriteWhateverTheWorkers)
+{
+    const auto takes = writeRecordings (folder, 5);
+    const juce::StringArray settings { "--set", "Fuzz=7", "--automate", "Tone=0:0,0.2:11", "--tempo", "133" };
+
+    for (const auto* jobs : { "1", "2", "3" })
+    {
+        SCOPED_TRACE (jobs);
+        auto arguments = settings;
+        for (const auto& take : takes)
+            arguments.add (take.getFullPathName());
+        arguments.addArray ({ "-o", path (jobs), "--format", "flac", "--jobs", jobs });
+
+        const auto run = runRenderer (arguments, false);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.startsWith ("rendered 5 of 5 files, ")) << run.output;
+    }
+
+    for (const auto& take : takes)
+    {
+        const auto name = take.getFileNameWithoutExtension() + ".flac";
+        auto arguments = settings;
+        arguments.addArray ({ take.getFullPathName(), path ("single.flac") });
+        ASSERT_EQ (runRenderer (arguments, false).exitCode, 0);
+
+        const auto single = bytesOf (folder.getChildFile ("single.flac"));
+        for (const auto* jobs : { "1", "2", "3" })
+            EXPECT_EQ (bytesOf (folder.getChildFile (jobs).getChildFile (name)), single) << name << ", jobs " << jobs;
+    }
+}
+
+TEST_F (RenderTool, ABatchSkipsFilesItCannotRenderAndSaysWhich)
+{
+    auto takes = writeRecordings (folder, 2);
+    juce::AudioBuffer<float> threeChannels (3, 4800);
+    threeChannels.clear();
+    juce::String error;
+    ASSERT_TRUE (writeAudioFile (folder.getChildFile ("surround.wav"), threeChannels, 48000.0, OutputFormat::wav, 32, error));
+    folder.getChildFile ("notes.txt").replaceWithText ("not audio");
+
+    const auto run = runRenderer ({ takes[0].getFullPathName(), path ("notes.txt"), path ("surround.wav"),
+                                    takes[1].getFullPathName(), "-o", path ("out") }, true);
+
+    EXPECT_EQ (run.exitCode, 1);
+    const auto lines = juce::StringArray::fromLines (run.output.trim());
+    ASSERT_EQ (lines.size(), 2) << run.output;
+    EXPECT_TRUE (lines[0].contains ("notes.txt") && lines[0].contains ("not a WAV, AIFF or FLAC file")) << lines[0];
+    EXPECT_TRUE (lines[1].contains ("surround.wav") && lines[1].contains ("3 channels")) << lines[1];
+
+    juce::StringArray written;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder.getChildFile ("out"), false, "*", juce::File::findFilesAndDirectories))
+        written.add (entry.getFile().getFileName());
+    written.sort (false);
+    EXPECT_EQ (written, juce::StringArray ({ "take-0.wav", "take-1.wav" }));
+}
+
+TEST_F (RenderTool, AnInterruptedBatchLeavesOnlyCompleteFiles)
+{
+    // Long enough to be stopped part of the way through.
+    const auto takes = writeRecordings (folder, 30);
+    std::vector<std::string> arguments { GRAVELHOUND_RENDER_TOOL, "--jobs", "2", "-o", path ("out").toStdString() };
+    for (const auto& take : takes)
+        arguments.push_back (take.getFullPathName().toStdString());
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back (argument.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy (&actions);
+
+    // As soon as the first file is complete.
+    const auto out = folder.getChildFile ("out");
+    for (int tries = 0; tries < 6000 && out.getNumberOfChildFiles (juce::File::findFiles, "*.wav") == 0; ++tries)
+        juce::Thread::sleep (5);
+    kill (pid, SIGINT);
+
+    int status = 0;
+    ASSERT_EQ (waitpid (pid, &status, 0), pid);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 130);
+
+    // What is there is complete, and nothing else is: no hidden temporary files.
+    const auto left = out.findChildFiles (juce::File::findFiles, false, "*");
+    EXPECT_GE (left.size(), 1);
+    EXPECT_LT (left.size(), (int) takes.size());
+    for (const auto& file : left)
+    {
+        SCOPED_TRACE (file.getFileName());
+        EXPECT_FALSE (file.getFileName().startsWith ("."));
+        const auto take = folder.getChildFile (file.getFileName());
+        EXPECT_EQ (readRecording (file).audio.getNumSamples(), readRecording (take).audio.getNumSamples());
+        ASSERT_EQ (runRenderer ({ take.getFullPathName(), path ("single.wav") }, false).exitCode, 0);
+        EXPECT_EQ (bytesOf (file), bytesOf (folder.getChildFile ("single.wav")));
+    }
 }
 
 TEST_F (RenderTool, WritesTwentyFourBitPcmOnRequest)

@@ -49,6 +49,14 @@ Recording readRecording (const juce::File& file)
     return recording;
 }
 
+double recordingLength (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    return reader != nullptr && reader->sampleRate > 0.0 ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
+}
+
 bool writeAtomically (const juce::File& target, const std::function<bool (const juce::File&)>& writer,
                       juce::String& error)
 {
@@ -61,8 +69,8 @@ bool writeAtomically (const juce::File& target, const std::function<bool (const 
     return false;
 }
 
-bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
-               int bitsPerSample, juce::String& error)
+bool writeAudioFile (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
+                     OutputFormat format, int bitsPerSample, juce::String& error)
 {
     return writeAtomically (target, [&] (const juce::File& file)
     {
@@ -70,9 +78,16 @@ bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, 
         if (! stream->openedOk())
             return false;
 
-        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormat> kind;
+        switch (format)
+        {
+            case OutputFormat::wav:  kind = std::make_unique<juce::WavAudioFormat>(); break;
+            case OutputFormat::flac: kind = std::make_unique<juce::FlacAudioFormat>(); break;
+            case OutputFormat::aiff: kind = std::make_unique<juce::AiffAudioFormat>(); break;
+        }
+
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bitsPerSample, {}, 0));
+            kind->createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bitsPerSample, {}, 0));
 
         if (writer == nullptr)
             return false;

@@ -7,6 +7,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "OutputFormat.h"
+
 struct Recording
 {
     juce::AudioBuffer<float> audio;
@@ -17,12 +19,16 @@ struct Recording
 // A WAV, AIFF or FLAC file of one or two channels, whole, at its own rate.
 Recording readRecording (const juce::File& file);
 
+// How long a recording lasts, from its header alone; 0 when it cannot be read.
+double recordingLength (const juce::File& file);
+
 // Lets the writer fill a hidden temporary file beside the target and renames
 // it over the target only when the writer reports success, so a failed or
 // interrupted run never leaves a partial file under the target's name.
 bool writeAtomically (const juce::File& target, const std::function<bool (const juce::File&)>& writer,
                       juce::String& error);
 
-// The audio as a WAV file: 32-bit float, or 24-bit PCM.
-bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
-               int bitsPerSample, juce::String& error);
+// The audio as a file of the given format: WAV with 32-bit float or PCM
+// samples, FLAC or AIFF with PCM samples (see holdsBits).
+bool writeAudioFile (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
+                     OutputFormat format, int bitsPerSample, juce::String& error);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "AudioFiles.h"
+#include "BatchRender.h"
 #include "OfflineRender.h"
 #include "PluginParameters.h"
 #include "RenderOptions.h"
@@ -111,6 +112,80 @@ namespace
         return parts.isEmpty() ? juce::String ("default settings") : parts.joinIntoString (", ");
     }
 
+    // The hosted plug-in with the command line's state, settings and lanes in
+    // place. On a mistake, says why and gives the exit code.
+    struct ConfiguredPlugin
+    {
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::vector<std::function<void (double seconds)>> lanes;   // each lane's value for a time
+        int failure = done;
+    };
+
+    ConfiguredPlugin configurePlugin (const RenderOptions& options, double sampleRate)
+    {
+        ConfiguredPlugin configured;
+        auto refuse = [&] (const juce::String& message, ExitCode code)
+        {
+            configured.failure = fail (message, code);
+            configured.plugin.reset();
+            return std::move (configured);
+        };
+
+        juce::String error;
+        configured.plugin = loadPlugin (findPlugin (options), sampleRate, error);
+        if (configured.plugin == nullptr)
+            return refuse (error, failed);
+        auto& plugin = configured.plugin;
+
+        if (options.stateIn != juce::File())
+        {
+            juce::MemoryBlock state;
+            if (! options.stateIn.loadFileAsData (state) || state.isEmpty())
+                return refuse ("cannot read the state file " + options.stateIn.getFullPathName(), failed);
+            plugin->setStateInformation (state.getData(), (int) state.getSize());
+        }
+
+        for (const auto& [key, text] : options.settings)
+        {
+            auto* parameter = findParameter (*plugin, key);
+            if (parameter == nullptr)
+                return refuse ("no parameter '" + key + "'; the parameters are: "
+                                   + parameterNames (*plugin).joinIntoString (", "), badUsage);
+
+            const auto value = parseValue (*parameter, text);
+            if (value.error.isNotEmpty())
+                return refuse (value.error, badUsage);
+
+            parameter->setValueNotifyingHost (value.normalised);
+        }
+
+        // Every point is checked against its parameter's range before
+        // anything is rendered.
+        for (const auto& lane : options.automation)
+        {
+            auto* parameter = findParameter (*plugin, lane.parameter);
+            if (parameter == nullptr)
+                return refuse ("no parameter '" + lane.parameter + "' to automate; the parameters are: "
+                                   + parameterNames (*plugin).joinIntoString (", "), badUsage);
+
+            for (const auto& point : lane.points)
+                if (const auto value = normalisedFromPlain (*parameter, point.value); value.error.isNotEmpty())
+                    return refuse (value.error, badUsage);
+
+            configured.lanes.push_back ([parameter, lane] (double seconds)
+            {
+                parameter->setValueNotifyingHost (normalisedFromPlain (*parameter, lane.valueAt (seconds)).normalised);
+            });
+        }
+
+        // The lanes' starting values are in place when the plug-in is prepared,
+        // as a host sets them before it starts playing.
+        for (const auto& moveTo : configured.lanes)
+            moveTo (0.0);
+
+        return configured;
+    }
+
     int run (const RenderOptions& options)
     {
         Recording recording;
@@ -121,57 +196,11 @@ namespace
                 return fail (recording.error, failed);
         }
 
-        juce::String error;
-        auto plugin = loadPlugin (findPlugin (options), options.list ? 48000.0 : recording.sampleRate, error);
-        if (plugin == nullptr)
-            return fail (error, failed);
-
-        if (options.stateIn != juce::File())
-        {
-            juce::MemoryBlock state;
-            if (! options.stateIn.loadFileAsData (state) || state.isEmpty())
-                return fail ("cannot read the state file " + options.stateIn.getFullPathName(), failed);
-            plugin->setStateInformation (state.getData(), (int) state.getSize());
-        }
-
-        for (const auto& [key, text] : options.settings)
-        {
-            auto* parameter = findParameter (*plugin, key);
-            if (parameter == nullptr)
-                return fail ("no parameter '" + key + "'; the parameters are: "
-                                 + parameterNames (*plugin).joinIntoString (", "), badUsage);
-
-            const auto value = parseValue (*parameter, text);
-            if (value.error.isNotEmpty())
-                return fail (value.error, badUsage);
-
-            parameter->setValueNotifyingHost (value.normalised);
-        }
-
-        // Each lane's normalised value for any time; every point is checked
-        // against its parameter's range before anything is rendered.
-        std::vector<std::function<void (double seconds)>> lanes;
-        for (const auto& lane : options.automation)
-        {
-            auto* parameter = findParameter (*plugin, lane.parameter);
-            if (parameter == nullptr)
-                return fail ("no parameter '" + lane.parameter + "' to automate; the parameters are: "
-                                 + parameterNames (*plugin).joinIntoString (", "), badUsage);
-
-            for (const auto& point : lane.points)
-                if (const auto value = normalisedFromPlain (*parameter, point.value); value.error.isNotEmpty())
-                    return fail (value.error, badUsage);
-
-            lanes.push_back ([parameter, lane] (double seconds)
-            {
-                parameter->setValueNotifyingHost (normalisedFromPlain (*parameter, lane.valueAt (seconds)).normalised);
-            });
-        }
-
-        // The lanes' starting values are in place when the plug-in is prepared,
-        // as a host sets them before it starts playing.
-        for (const auto& moveTo : lanes)
-            moveTo (0.0);
+        auto configured = configurePlugin (options, options.list ? 48000.0 : recording.sampleRate);
+        if (configured.plugin == nullptr)
+            return configured.failure;
+        auto& plugin = configured.plugin;
+        const auto& lanes = configured.lanes;
 
         if (options.list)
         {
@@ -213,7 +242,8 @@ namespace
         if (! result.completed)
             return fail ("interrupted; nothing written", interrupted);
 
-        if (! writeWav (options.output, audio, recording.sampleRate, options.bitsPerSample, error))
+        juce::String error;
+        if (! writeAudioFile (options.output, audio, recording.sampleRate, options.format, options.bitsPerSample, error))
             return fail (error, failed);
 
         if (options.plot != juce::File())
@@ -242,6 +272,46 @@ namespace
                   << juce::roundToInt (seconds / juce::jmax (elapsed, 1e-6)) << "x real time)" << std::endl;
         return done;
     }
+
+    int renderBatch (const RenderOptions& options)
+    {
+        std::vector<BatchJob> jobs;
+        if (const auto problem = planBatch (options.inputs, options.outputFolder, options.format, jobs); problem.isNotEmpty())
+            return fail (problem, badUsage);
+
+        // The settings are tried once here, so that a mistake in them is one
+        // line rather than one for every file.
+        if (const auto configured = configurePlugin (options, 48000.0); configured.plugin == nullptr)
+            return configured.failure;
+
+        if (! options.outputFolder.isDirectory() && ! options.outputFolder.createDirectory())
+            return fail ("cannot make the folder " + options.outputFolder.getFullPathName(), failed);
+
+        double seconds = 0.0;
+        for (const auto& job : jobs)
+            seconds += recordingLength (job.input);
+
+        BatchResult result;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        {
+            ProgressBar progress ((juce::int64) jobs.size(), isatty (STDERR_FILENO) && jobs.size() > 1);
+            result = runBatch (juce::File::getSpecialLocation (juce::File::currentExecutableFile), options.perFileArguments,
+                               jobs, options.jobs, stopRequested, [&] (int finished) { progress.update (finished); });
+        }
+        const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+
+        for (const auto& failure : result.failures)
+            std::cerr << "gravelhound-render: " << failure << "\n";
+
+        if (result.interrupted)
+            return fail ("interrupted; " + juce::String (result.rendered) + " of " + juce::String (jobs.size())
+                             + " files were complete and stay", interrupted);
+
+        std::cout << "rendered " << result.rendered << " of " << jobs.size() << " files, " << juce::String (seconds, 1)
+                  << " s, in " << juce::String (elapsed, 2) << " s with " << options.jobs << " at a time ("
+                  << juce::roundToInt (seconds / juce::jmax (elapsed, 1e-6)) << "x real time)" << std::endl;
+        return result.failures.isEmpty() ? done : failed;
+    }
 }
 
 int main (int argc, char** argv)
@@ -250,7 +320,8 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
-    const auto parsed = parseRenderOptions (arguments, juce::File::getCurrentWorkingDirectory());
+    const auto parsed = parseRenderOptions (arguments, juce::File::getCurrentWorkingDirectory(),
+                                            juce::SystemStats::getNumCpus());
     if (parsed.options.help)
     {
         std::cout << renderUsage;
@@ -263,5 +334,5 @@ int main (int argc, char** argv)
     std::signal (SIGTERM, requestStop);
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    return run (parsed.options);
+    return parsed.options.isBatch() ? renderBatch (parsed.options) : run (parsed.options);
 }

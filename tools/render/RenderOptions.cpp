@@ -4,10 +4,12 @@
 
 const char* const renderUsage =
     "usage: gravelhound-render [options] INPUT OUTPUT\n"
+    "       gravelhound-render [options] INPUT... -o DIR\n"
     "       gravelhound-render --list [--plugin PATH] [--state-in FILE] [--set NAME=VALUE ...]\n"
     "\n"
-    "Renders a WAV, AIFF or FLAC file (mono or stereo) through Gravelhound.vst3 into a WAV file\n"
-    "of the same length, rate and channels.\n"
+    "Renders a WAV, AIFF or FLAC file (mono or stereo) through Gravelhound.vst3 into a file of\n"
+    "the same length, rate and channels, whose format follows OUTPUT's ending: .wav, .flac,\n"
+    ".aif or .aiff. With -o, renders every INPUT into DIR under its own name.\n"
     "\n"
     "  --set NAME=VALUE   set a parameter by name or ID, in its units or its own text\n"
     "                     (--set Fuzz=8 --set \"Glassy Cleans=on\"); repeatable\n"
@@ -19,15 +21,22 @@ const char* const renderUsage =
     "  --state-in FILE    start from a saved plug-in state (before any --set)\n"
     "  --state-out FILE   save the plug-in's state after the render\n"
     "  --plot PNG         draw the input and output waveforms and spectra\n"
-    "  --bits 32|24       32-bit float output (default) or 24-bit PCM\n"
+    "  --bits 32|24|16    sample size: WAV 32-bit float (default), 24 or 16-bit PCM;\n"
+    "                     FLAC and AIFF 24 (default) or 16\n"
+    "  -o DIR             render a batch of INPUTs into DIR\n"
+    "  --format wav|flac|aiff  a batch's output format (default wav)\n"
+    "  --jobs N           a batch's renders at a time (default: one per core)\n"
     "  --plugin PATH      the VST3 bundle (default: the freshly built one, then ~/.vst3)\n"
     "  --list             print the parameters with ranges, defaults and current values\n";
 
-ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce::File& workingDirectory)
+ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce::File& workingDirectory, int cores)
 {
     ParsedOptions parsed;
     auto& options = parsed.options;
+    options.jobs = juce::jmax (1, cores);
     juce::StringArray positional;
+    std::optional<int> bits;
+    std::optional<OutputFormat> batchFormat;
 
     auto fail = [&] (const juce::String& message)
     {
@@ -39,7 +48,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
     {
         const auto& argument = arguments[i];
 
-        if (! argument.startsWith ("--") || argument == "--")
+        if ((! argument.startsWith ("--") && argument != "-o") || argument == "--")
         {
             positional.add (argument);
             continue;
@@ -48,7 +57,8 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
         if (argument == "--list")  { options.list = true; continue; }
         if (argument == "--help")  { options.help = true; continue; }
 
-        const juce::StringArray withValue { "--set", "--automate", "--tempo", "--state-in", "--state-out", "--plot", "--bits", "--plugin" };
+        const juce::StringArray withValue { "--set", "--automate", "--tempo", "--state-in", "--state-out", "--plot", "--bits",
+                                            "--plugin", "-o", "--format", "--jobs" };
         if (! withValue.contains (argument))
             return fail ("unknown option " + argument);
 
@@ -57,6 +67,12 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
 
         const auto value = arguments[++i];
         auto file = [&] { return workingDirectory.getChildFile (value); };
+
+        // Every file of a batch is rendered with these, paths made absolute.
+        const juce::StringArray perFile { "--set", "--automate", "--tempo", "--state-in", "--bits", "--plugin" };
+        if (perFile.contains (argument))
+            options.perFileArguments.addArray ({ argument, argument == "--state-in" || argument == "--plugin"
+                                                               ? file().getFullPathName() : value });
 
         if (argument == "--set")
         {
@@ -82,10 +98,23 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
         }
         else if (argument == "--bits")
         {
-            if (value != "32" && value != "24")
-                return fail ("--bits takes 32 (float) or 24 (PCM), not '" + value + "'");
-            options.bitsPerSample = value.getIntValue();
+            if (value != "32" && value != "24" && value != "16")
+                return fail ("--bits takes 32 (float), 24 or 16 (PCM), not '" + value + "'");
+            bits = value.getIntValue();
         }
+        else if (argument == "--format")
+        {
+            batchFormat = outputFormatNamed (value);
+            if (! batchFormat)
+                return fail ("--format takes wav, flac or aiff, not '" + value + "'");
+        }
+        else if (argument == "--jobs")
+        {
+            if (! value.containsOnly ("0123456789") || value.isEmpty() || value.getIntValue() < 1 || value.length() > 4)
+                return fail ("--jobs takes a number of workers from 1, not '" + value + "'");
+            options.jobs = value.getIntValue();
+        }
+        else if (argument == "-o")           options.outputFolder = file();
         else if (argument == "--state-in")   options.stateIn = file();
         else if (argument == "--state-out")  options.stateOut = file();
         else if (argument == "--plot")       options.plot = file();
@@ -102,16 +131,42 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
         return parsed;
     }
 
-    if (positional.size() != 2)
-        return fail ("expected INPUT and OUTPUT, got " + juce::String (positional.size()) + " file names");
+    if (options.isBatch())
+    {
+        if (positional.isEmpty())
+            return fail ("-o DIR takes at least one INPUT");
+        if (options.stateOut != juce::File() || options.plot != juce::File())
+            return fail ("--state-out and --plot are for one INPUT, not a batch");
 
-    options.input = workingDirectory.getChildFile (positional[0]);
-    options.output = workingDirectory.getChildFile (positional[1]);
+        for (const auto& name : positional)
+            options.inputs.push_back (workingDirectory.getChildFile (name));
+        options.format = batchFormat.value_or (OutputFormat::wav);
+    }
+    else
+    {
+        if (positional.size() != 2)
+            return fail ("expected INPUT and OUTPUT, got " + juce::String (positional.size()) + " file names");
+        if (batchFormat)
+            return fail ("--format is for a batch (-o DIR); one OUTPUT's format follows its name");
 
-    for (const auto& written : { options.output, options.plot, options.stateOut })
-        if (written == options.input
-            || (written.exists() && options.input.exists() && written.getLinkedTarget() == options.input.getLinkedTarget()))
-            return fail ("refusing to overwrite the input " + options.input.getFullPathName());
+        options.input = workingDirectory.getChildFile (positional[0]);
+        options.output = workingDirectory.getChildFile (positional[1]);
+
+        const auto format = outputFormatForFile (options.output);
+        if (! format)
+            return fail ("OUTPUT must end in " + juce::String (acceptedEndings) + ", not '" + options.output.getFileName() + "'");
+        options.format = *format;
+
+        for (const auto& written : { options.output, options.plot, options.stateOut })
+            if (written == options.input
+                || (written.exists() && options.input.exists() && written.getLinkedTarget() == options.input.getLinkedTarget()))
+                return fail ("refusing to overwrite the input " + options.input.getFullPathName());
+    }
+
+    options.bitsPerSample = bits.value_or (defaultBits (options.format));
+    if (! holdsBits (options.format, options.bitsPerSample))
+        return fail ("--bits " + juce::String (options.bitsPerSample) + " is not possible in "
+                     + nameOf (options.format).toUpperCase() + ": use " + bitsChoices (options.format));
 
     return parsed;
 }
