@@ -154,23 +154,36 @@ class Ardour:
         return self.command(["ardour7-lua", os.path.join(HERE, "ardour", script)], **settings)
 
     def export(self, session, name, wav):
-        # Ardour 7.3's export tool now and then never finishes an export that
-        # takes it a few seconds otherwise (seen about once in ten runs on a
-        # busy machine); such a run is given up and started again.
-        for attempt in range(3):
+        # Ardour 7.3's export is not reliable on its own: now and then it
+        # aborts while tearing down its export graph (free(): invalid pointer
+        # in ExportGraphBuilder::reset, seen as often without the plug-in in
+        # the session), or never finishes an export that otherwise takes it
+        # seconds. Such a run is started again; the export it finally writes
+        # is checked in full.
+        for attempt in range(5):
+            if os.path.exists(wav):
+                os.remove(wav)
             try:
-                return self.command(["ardour7-export", "--bitdepth", "float", "--output", wav, session, name],
-                                    timeout=60)
+                result = self.command(["ardour7-export", "--bitdepth", "float", "--output", wav, session, name],
+                                      timeout=60, check=False)
             except subprocess.TimeoutExpired:
                 print("    ardour7-export hung; trying again")
-        sys.exit("ardour7-export hung three times on %s" % session)
+                continue
+            if result.returncode >= 0:
+                return self.checked(result)
+            print("    ardour7-export died of signal %d; trying again" % -result.returncode)
+        sys.exit("ardour7-export failed five times on %s" % session)
 
-    def command(self, command, timeout=120, **settings):
+    def command(self, command, timeout=120, check=True, **settings):
         result = subprocess.run(command, env=dict(self.env, **{k: str(v) for k, v in settings.items()}),
                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                 text=True, timeout=timeout)
+        return self.checked(result) if check else result
+
+    @staticmethod
+    def checked(result):
         if result.returncode != 0 or "Error:" in result.stdout:
-            sys.exit("%s failed with %d:\n%s" % (" ".join(command), result.returncode, result.stdout))
+            sys.exit("%s failed with %d:\n%s" % (" ".join(result.args), result.returncode, result.stdout))
         return result.stdout.splitlines()
 
 
