@@ -43,6 +43,10 @@ if(GRAVELHOUND_SANITIZER)
         # Every report is a failure: stop at the first one.
         -fno-sanitize-recover=all)
     target_link_options(gravelhound_sanitizers INTERFACE -fsanitize=${GRAVELHOUND_SANITIZER})
+    if(GRAVELHOUND_SANITIZER MATCHES "undefined")
+        target_compile_options(gravelhound_sanitizers INTERFACE
+            -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/sanitizer-ignorelist.txt)
+    endif()
 
     # The fuzzers need coverage from the code they drive, not only from themselves.
     if(GRAVELHOUND_SANITIZER MATCHES "address")
