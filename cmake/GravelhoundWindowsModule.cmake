@@ -39,6 +39,22 @@ set_source_files_properties("${windows_dir}/manifest.rc" PROPERTIES
 # module asks for it with the same helper.
 _juce_add_resources_rc(Gravelhound Gravelhound_VST3)
 
+# The module's description for hosts that list it without loading it. Its
+# content does not depend on the platform, so the bundle carries the one
+# written from the Linux module; the Windows conformance tests hold this
+# module's own factory to it. A newer description relinks the module, which
+# copies it in again.
+set(GRAVELHOUND_LINUX_MODULE_INFO "" CACHE FILEPATH "The Linux module's moduleinfo.json")
+if(NOT EXISTS "${GRAVELHOUND_LINUX_MODULE_INFO}")
+    message(FATAL_ERROR "GRAVELHOUND_LINUX_MODULE_INFO must name the Linux bundle's moduleinfo.json")
+endif()
+set_property(TARGET Gravelhound_VST3 APPEND PROPERTY LINK_DEPENDS "${GRAVELHOUND_LINUX_MODULE_INFO}")
+add_custom_command(TARGET Gravelhound_VST3 POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${GRAVELHOUND_BUILT_VST3}/Contents/Resources"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${GRAVELHOUND_LINUX_MODULE_INFO}"
+            "${GRAVELHOUND_BUILT_VST3}/Contents/Resources/moduleinfo.json"
+    VERBATIM)
+
 # The bundle as users install it, zipped: Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3.
 set(GRAVELHOUND_WINDOWS_ZIP "${CMAKE_BINARY_DIR}/Gravelhound-${PROJECT_VERSION}-windows-x64.zip")
 add_custom_command(OUTPUT "${GRAVELHOUND_WINDOWS_ZIP}"
@@ -52,4 +68,4 @@ add_custom_target(gravelhound_windows_zip ALL DEPENDS "${GRAVELHOUND_WINDOWS_ZIP
 add_test(NAME windows_zip_holds_the_bundle
     COMMAND "${CMAKE_COMMAND}" -E tar tf "${GRAVELHOUND_WINDOWS_ZIP}")
 set_tests_properties(windows_zip_holds_the_bundle PROPERTIES
-    PASS_REGULAR_EXPRESSION "Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3")
+    PASS_REGULAR_EXPRESSION "Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3.*Gravelhound.vst3/Contents/Resources/moduleinfo.json|Gravelhound.vst3/Contents/Resources/moduleinfo.json.*Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3")

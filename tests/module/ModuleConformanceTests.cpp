@@ -5,11 +5,15 @@
 // rather than from the plug-in, the expectation says so: those values change
 // with the framework, not with this project's code.
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "pluginterfaces/base/iplugincompatibility.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
 #include "HostedInstance.h"
+#include "ModuleInfoJson.h"
 
 using namespace moduleHost;
 
@@ -18,6 +22,7 @@ namespace
     // The class IDs in the order a host prints them.
     constexpr auto componentId  = "56 53 54 47 48 4E 44 67 72 61 76 65 6C 68 6F 75";
     constexpr auto controllerId = "56 53 45 47 48 4E 44 67 72 61 76 65 6C 68 6F 75";
+    constexpr auto compatibilityId = "AB CD EF 01 C0 DE F0 0D 50 4C 57 54 47 48 4E 44";
 
     // The client's version of the VST3 SDK. The framework release this module
     // is built with bundles SDK 3.7.2 and writes its version string into every
@@ -81,30 +86,58 @@ TEST_F (BuiltModule, FactoryNamesThePluginsVendor)
     EXPECT_STREQ (info.url, "");
     EXPECT_STREQ (info.email, "");
     EXPECT_EQ (info.flags, PFactoryInfo::kUnicode);
-
-    // This framework release shares one factory between calls and counts the
-    // references; it has no compatibility class, which is newer than its SDK.
-    using GetFactory = IPluginFactory* (PLUGIN_API*)();
-    auto* again = reinterpret_cast<GetFactory> (module.findExport ("GetPluginFactory"))();
-    EXPECT_EQ (again, &factory());
-    again->release();
-
-    EXPECT_EQ (factory().countClasses(), 2);
 }
 
-TEST_F (BuiltModule, ClassesDescribeTheComponentAndTheController)
+TEST_F (BuiltModule, EveryGetPluginFactoryCallReturnsAFactoryOfItsOwn)
 {
-    struct Expected { const char* category; const char* id; };
-    const Expected classes[] { { kVstAudioEffectClass, componentId },
-                               { kVstComponentControllerClass, controllerId } };
+    using GetFactory = IPluginFactory* (PLUGIN_API*)();
+    const auto getFactory = reinterpret_cast<GetFactory> (module.findExport ("GetPluginFactory"));
+    ASSERT_NE (getFactory, nullptr);
+
+    auto* first = getFactory();
+    auto* second = getFactory();
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    EXPECT_NE (first, second);
+    EXPECT_NE (first, &factory());
+    EXPECT_NE (second, &factory());
+
+    // Each goes when its own reference does, while the others, and an
+    // instance made by the one released, carry on.
+    HostedInstance instance (*first, hostApplication);
+    ASSERT_TRUE (instance.isComplete());
+    EXPECT_EQ (first->release(), 0u);
+
+    instance.startProcessing();
+    const auto output = instance.process (StereoBlock (blockSize, 196.0f));
+    EXPECT_TRUE (std::all_of (output.channels[0].begin(), output.channels[0].end(), [] (float s) { return std::isfinite (s); }));
+
+    EXPECT_EQ (second->countClasses(), 3);
+    EXPECT_EQ (second->release(), 0u);
+    EXPECT_EQ (factory().countClasses(), 3);
+}
+
+TEST_F (BuiltModule, ClassesDescribeTheComponentTheControllerAndTheCompatibilityList)
+{
+    struct Expected { const char* category; const char* id; const char* subCategories; };
+    const Expected classes[] { { kVstAudioEffectClass, componentId, "Fx" },
+                               { kVstComponentControllerClass, controllerId, "Fx" },
+                               { kPluginCompatibilityClass, compatibilityId, "" } };
 
     FUnknownPtr<IPluginFactory2> factory2 (&factory());
     FUnknownPtr<IPluginFactory3> factory3 (&factory());
     ASSERT_TRUE (factory2 && factory3);
+    ASSERT_EQ (factory().countClasses(), 3);
 
-    for (int32 i = 0; i < 2; ++i)
+    for (int32 i = 0; i < 3; ++i)
     {
         SCOPED_TRACE (classes[i].category);
+
+        PClassInfo basic {};
+        ASSERT_EQ (factory().getClassInfo (i, &basic), kResultOk);
+        EXPECT_STREQ (basic.category, classes[i].category);
+        EXPECT_EQ (textualId (basic.cid), withoutSpaces (classes[i].id));
+        EXPECT_STREQ (basic.name, "Gravelhound");
+        EXPECT_EQ (basic.cardinality, PClassInfo::kManyInstances);
 
         PClassInfo2 info {};
         ASSERT_EQ (factory2->getClassInfo2 (i, &info), kResultOk);
@@ -113,20 +146,70 @@ TEST_F (BuiltModule, ClassesDescribeTheComponentAndTheController)
         EXPECT_STREQ (info.name, "Gravelhound");
         EXPECT_EQ (info.cardinality, PClassInfo::kManyInstances);
         EXPECT_EQ (info.classFlags, 0u);
-        EXPECT_STREQ (info.subCategories, "Fx");
+        EXPECT_STREQ (info.subCategories, classes[i].subCategories);
         EXPECT_STREQ (info.vendor, "Pellworth");
         EXPECT_STREQ (info.version, "1.0.0");
         EXPECT_STREQ (info.sdkVersion, sdkVersion);
 
         PClassInfoW wide {};
         ASSERT_EQ (factory3->getClassInfoUnicode (i, &wide), kResultOk);
+        EXPECT_STREQ (wide.category, classes[i].category);
         EXPECT_EQ (textualId (wide.cid), withoutSpaces (classes[i].id));
         EXPECT_EQ (fromUtf16 (wide.name), "Gravelhound");
+        EXPECT_EQ (wide.cardinality, PClassInfo::kManyInstances);
+        EXPECT_EQ (wide.classFlags, 0u);
         EXPECT_EQ (fromUtf16 (wide.vendor), "Pellworth");
         EXPECT_EQ (fromUtf16 (wide.version), "1.0.0");
         EXPECT_EQ (fromUtf16 (wide.sdkVersion), sdkVersion);
-        EXPECT_STREQ (wide.subCategories, "Fx");
+        EXPECT_STREQ (wide.subCategories, classes[i].subCategories);
     }
+
+    // A host counting past the end is told so rather than read beyond the list.
+    for (const int32 outside : { -1, 3 })
+    {
+        PClassInfo basic {};
+        PClassInfo2 info {};
+        PClassInfoW wide {};
+        EXPECT_EQ (factory().getClassInfo (outside, &basic), kInvalidArgument);
+        EXPECT_EQ (factory2->getClassInfo2 (outside, &info), kInvalidArgument);
+        EXPECT_EQ (factory3->getClassInfoUnicode (outside, &wide), kInvalidArgument);
+    }
+}
+
+TEST_F (BuiltModule, CompatibilityClassSaysThePluginReplacesNoOther)
+{
+    FUnknownPtr<IPluginFactory2> factory2 (&factory());
+    PClassInfo2 info {};
+    ASSERT_EQ (factory2->getClassInfo2 (2, &info), kResultOk);
+    ASSERT_STREQ (info.category, kPluginCompatibilityClass);
+
+    IPluginCompatibility* compatibility = nullptr;
+    ASSERT_EQ (factory().createInstance (info.cid, IPluginCompatibility::iid, (void**) &compatibility), kResultOk);
+    ASSERT_NE (compatibility, nullptr);
+
+    MemoryStream json;
+    EXPECT_EQ (compatibility->getCompatibilityJSON (&json), kResultTrue);
+    EXPECT_EQ (std::string (json.getData(), (size_t) json.getSize()), "[]");
+    EXPECT_EQ (compatibility->getCompatibilityJSON (nullptr), kInvalidArgument);
+    EXPECT_EQ (compatibility->release(), 0u);
+
+    // Its instance is nothing but that list.
+    void* component = &info;
+    EXPECT_EQ (factory().createInstance (info.cid, Vst::IComponent::iid, &component), kNoInterface);
+    EXPECT_EQ (component, nullptr);
+}
+
+TEST_F (BuiltModule, BundlesModuleInfoDescribesWhatItsFactoryReports)
+{
+    // The Windows bundle carries the description written from the Linux
+    // module: each platform's factory must agree with the file it ships.
+    std::ifstream file (std::string (GRAVELHOUND_BUILT_VST3) + "/Contents/Resources/moduleinfo.json", std::ios::binary);
+    ASSERT_TRUE (file.is_open());
+    const std::string stored ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+
+    EXPECT_EQ (stored, moduleInfoJson::describe (factory(), "Gravelhound", GRAVELHOUND_VERSION));
+    EXPECT_NE (stored.find ("\"Compatibility\": [],"), std::string::npos);
+    EXPECT_NE (stored.find ("\"CID\": \"" + withoutSpaces (compatibilityId) + "\""), std::string::npos);
 }
 
 TEST_F (BuiltModule, ComponentNamesItsControllerAndSharesItsProcessor)

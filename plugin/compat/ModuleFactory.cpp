@@ -1,0 +1,139 @@
+// The module's entry point. Every GetPluginFactory call returns a factory
+// object of its own, which the host releases on its own. Each one lists the
+// framework's classes, the component and the controller, unchanged, and then
+// the compatibility class, which the framework release the module is built
+// with predates.
+//
+// The framework's VST3 client is compiled with its entry point renamed to
+// frameworkGetPluginFactory (a definition on that one source file), so the
+// framework itself stays as it is shipped. Its factory is a single shared,
+// reference-counted object; each of ours holds one reference to it.
+
+#include <mutex>
+
+#include "CompatibilityClass.h"
+#include "ModuleObject.h"
+
+using namespace Steinberg;
+
+extern "C" IPluginFactory* PLUGIN_API frameworkGetPluginFactory();
+
+namespace
+{
+    // The framework creates its shared factory on the first call and deletes
+    // it, resetting its pointer, when the last reference goes; both steps
+    // touch that pointer unguarded, so factories made and released on several
+    // threads take turns.
+    std::mutex frameworkFactoryTurns;
+
+    class ModuleFactory final : public ModuleObject<IPluginFactory3>
+    {
+    public:
+        ModuleFactory()
+        {
+            const std::lock_guard<std::mutex> turn (frameworkFactoryTurns);
+            auto* shared = frameworkGetPluginFactory();
+            shared->queryInterface (IPluginFactory3::iid, reinterpret_cast<void**> (&framework));
+            shared->release();
+            frameworkClasses = framework->countClasses();
+        }
+
+        ~ModuleFactory() override
+        {
+            const std::lock_guard<std::mutex> turn (frameworkFactoryTurns);
+            framework->release();
+        }
+
+        tresult PLUGIN_API getFactoryInfo (PFactoryInfo* info) override
+        {
+            return framework->getFactoryInfo (info);
+        }
+
+        int32 PLUGIN_API countClasses() override
+        {
+            return frameworkClasses + 1;
+        }
+
+        tresult PLUGIN_API getClassInfo (int32 index, PClassInfo* info) override
+        {
+            if (info == nullptr)
+                return kInvalidArgument;
+
+            if (isFrameworkClass (index))
+                return framework->getClassInfo (index, info);
+
+            if (! isCompatibilityClass (index))
+                return kInvalidArgument;
+
+            const auto& ours = compatibilityClass::info();
+            *info = PClassInfo (ours.cid, ours.cardinality, ours.category, ours.name);
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API getClassInfo2 (int32 index, PClassInfo2* info) override
+        {
+            if (info == nullptr)
+                return kInvalidArgument;
+
+            if (isFrameworkClass (index))
+                return framework->getClassInfo2 (index, info);
+
+            if (! isCompatibilityClass (index))
+                return kInvalidArgument;
+
+            *info = compatibilityClass::info();
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API getClassInfoUnicode (int32 index, PClassInfoW* info) override
+        {
+            if (info == nullptr)
+                return kInvalidArgument;
+
+            if (isFrameworkClass (index))
+                return framework->getClassInfoUnicode (index, info);
+
+            if (! isCompatibilityClass (index))
+                return kInvalidArgument;
+
+            info->fromAscii (compatibilityClass::info());
+            return kResultOk;
+        }
+
+        tresult PLUGIN_API createInstance (FIDString classId, FIDString interfaceId, void** instance) override
+        {
+            if (instance == nullptr)
+                return kInvalidArgument;
+
+            if (compatibilityClass::isNamedBy (classId))
+            {
+                *instance = nullptr;
+                return interfaceId == nullptr ? kInvalidArgument : compatibilityClass::createInstance (interfaceId, instance);
+            }
+
+            return framework->createInstance (classId, interfaceId, instance);
+        }
+
+        tresult PLUGIN_API setHostContext (FUnknown* context) override
+        {
+            return framework->setHostContext (context);
+        }
+
+        tresult PLUGIN_API queryInterface (const TUID asked, void** obj) override
+        {
+            return answer (asked, obj, { &FUnknown::iid, &IPluginFactory::iid, &IPluginFactory2::iid, &IPluginFactory3::iid });
+        }
+
+    private:
+        bool isFrameworkClass (int32 index) const      { return index >= 0 && index < frameworkClasses; }
+        bool isCompatibilityClass (int32 index) const  { return index == frameworkClasses; }
+
+        IPluginFactory3* framework = nullptr;
+        int32 frameworkClasses = 0;
+    };
+}
+
+extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
+{
+    return new ModuleFactory;
+}
