@@ -51,7 +51,8 @@ configure_windows() {
         -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 \
         -DGRAVELHOUND_WINDOWS_DEPS="$deps" \
         -DGRAVELHOUND_LINUX_MODULE_RENDER="$build_dir/tests/module/module-render.f32" \
-        -DGRAVELHOUND_LINUX_MODULE_INFO="$build_dir/Gravelhound_artefacts/Release/VST3/Gravelhound.vst3/Contents/Resources/moduleinfo.json"
+        -DGRAVELHOUND_LINUX_MODULE_INFO="$build_dir/Gravelhound_artefacts/Release/VST3/Gravelhound.vst3/Contents/Resources/moduleinfo.json" \
+        "$@"
 }
 
 # Reports name their source lines, and the first report of any kind fails the run.

@@ -6,14 +6,24 @@ source "$(dirname "$0")/env.sh"
 
 bash "$root/scripts/setup.sh"
 
-configure
+# The field's own VST3 validators, built from their sources beside the project
+# (cached per source hash) and run by the suite against the built module.
+validators="${GRAVELHOUND_VALIDATORS:-$root/../shared/validators}"
+validators_bin=""
+if [[ -f "$validators/build.sh" ]]; then
+    validators_bin="$(bash "$validators/build.sh" | tail -n 1)"
+else
+    echo "No VST3 validators at $validators: Steinberg's validator, pluginval and moduleinfotool do not run."
+fi
+
+configure -DGRAVELHOUND_VALIDATORS_BIN="$validators_bin"
 build
 ctest --test-dir "$build_dir" --output-on-failure --timeout 1200
 
 # The Windows module, cross-built, and the same conformance tests built for
 # Windows and run under Wine, on a virtual display for the editor. They compare
 # its output with the Linux module's render from the run above.
-configure_windows
+configure_windows -DGRAVELHOUND_VALIDATORS_BIN="$validators_bin"
 cmake --build "$windows_dir" --parallel "$(nproc)"
 xvfb-run --auto-servernum ctest --test-dir "$windows_dir" --output-on-failure --timeout 1200
 
