@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ProcessorHarness.h"
+#include "ScalarChainModel.h"
 
 using harness::setPlain;
 
@@ -74,6 +75,46 @@ TEST (SignalChain, OutputDoesNotDependOnTheBlockSize)
             else
                 EXPECT_TRUE (harness::identical (out, *reference)) << "block size " << blockSize;
         }
+    }
+}
+
+TEST (SignalChain, FollowsTheSampleBySampleChainToWithinAHundredThousandth)
+{
+    // Two seconds, long enough for the 1 Hz trackers to carry any difference
+    // in the drive or the shaper into everything after them.
+    struct Case { const char* name; ScalarChainSettings settings; double rate; };
+    const Case cases[] = {
+        { "defaults", {}, 48000.0 },
+        { "full fuzz, glassy", { 11.0f, 2.6f, 4.46f, 0.0f, 0.0f, true }, 48000.0 },
+        { "everything up", { 8.0f, 10.0f, 11.0f, 11.0f, 2.0f, false }, 48000.0 },
+        { "everything down", { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false }, 48000.0 },
+        { "full fuzz, glassy, 44.1 kHz", { 11.0f, 2.6f, 4.46f, 0.0f, 0.0f, true }, 44100.0 },
+        { "half fuzz, bass, 96 kHz", { 5.5f, 4.0f, 8.0f, 6.0f, 0.5f, false }, 96000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        GravelhoundAudioProcessor p;
+        const auto& s = c.settings;
+        for (const auto& [id, value] : { std::pair { "Fuzz", s.fuzz }, { "Bias", s.bias }, { "Tone", s.tone },
+                                         { "Bass", s.bass }, { "Gate", s.gate },
+                                         { "GlassyCleans", s.glassyCleans ? 1.0f : 0.0f } })
+            setPlain (p, id, value);
+        p.prepareToPlay (c.rate, 512);
+
+        auto out = harness::testSignal (2, (int) c.rate * 2, c.rate);
+        const auto in = out;
+        harness::processInBlocks (p, out, 512);
+
+        ScalarChainModel model ((float) c.rate, s);
+        float largest = 0.0f;
+        for (int i = 0; i < in.getNumSamples(); ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                largest = std::max (largest, std::abs (out.getSample (channel, i)
+                                                       - model.process (channel, in.getSample (channel, i))));
+
+        EXPECT_LE (largest, 1.0e-5f);
     }
 }
 
