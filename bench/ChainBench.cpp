@@ -1,18 +1,20 @@
 // What the chain costs per sample, against a floor of its own transcendental
-// calls over the same buffer.
+// calls, made the plain way, over the same noise.
 //
 //   build/bench/gravelhound_bench --benchmark_filter=ProcessBlock\|Floor\|Prepare
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
+
+#include "BenchSignal.h"
 
 #include "plugin/PluginProcessor.h"
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
+    using benchSignal::blockSize;
     constexpr int channels = 2;
 
     void setPlain (GravelhoundAudioProcessor& p, const char* id, float plain)
@@ -23,13 +25,11 @@ namespace
 
     // Gives the next block fresh input, outside the timed region, so that each
     // iteration processes a signal rather than the previous block's output.
-    void nextBlockOfSignal (benchmark::State& state, juce::AudioBuffer<float>& buffer, int& offset)
+    void nextBlockOfSignal (benchmark::State& state, juce::AudioBuffer<float>& buffer, std::uint32_t& noise)
     {
         state.PauseTiming();
         for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (c, i, 0.5f * std::sin (0.0143f * (float) (offset + i) + (float) c));
-        offset += buffer.getNumSamples();
+            benchSignal::nextBlock (buffer.getWritePointer (c), buffer.getNumSamples(), noise);
         state.ResumeTiming();
     }
 
@@ -41,15 +41,15 @@ namespace
             setPlain (processor, "Fuzz", 11.0f);
             setPlain (processor, "GlassyCleans", 1.0f);
         }
-        processor.prepareToPlay (sampleRate, blockSize);
+        processor.prepareToPlay (benchSignal::sampleRate, blockSize);
 
         juce::AudioBuffer<float> buffer (channels, blockSize);
         juce::MidiBuffer midi;
-        int offset = 0;
+        std::uint32_t noise = 1;
 
         for (auto _ : state)
         {
-            nextBlockOfSignal (state, buffer, offset);
+            nextBlockOfSignal (state, buffer, noise);
 
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -61,21 +61,28 @@ namespace
     void BM_ProcessBlockDefaults (benchmark::State& state)       { processBlock (state, false); }
     void BM_ProcessBlockFuzz11Glassy (benchmark::State& state)   { processBlock (state, true); }
 
-    // The floor: per sample, only the chain's two tanh and one atan calls.
+    // The floor: per sample, only the C library's versions of the chain's two
+    // tanh and one atan, each on its own argument from the input sample, so
+    // that the compiler and the core may overlap them as they could in the
+    // chain. The arguments span what the chain meets: the biased drive, the
+    // shaper's gain at full fuzz, the soft clipper's input.
     void BM_TranscendentalFloor (benchmark::State& state)
     {
         juce::AudioBuffer<float> buffer (channels, blockSize);
-        int offset = 0;
+        std::uint32_t noise = 1;
 
         for (auto _ : state)
         {
-            nextBlockOfSignal (state, buffer, offset);
+            nextBlockOfSignal (state, buffer, noise);
 
             for (int c = 0; c < channels; ++c)
             {
                 auto* samples = buffer.getWritePointer (c);
                 for (int i = 0; i < blockSize; ++i)
-                    samples[i] = std::tanh (std::atan (std::tanh (samples[i] * 5.49f) * 2.5f) * 4.1f);
+                {
+                    const float x = samples[i];
+                    samples[i] = std::tanh ((x - 0.48f) * 5.4859505f) + std::atan (x * 18.5f) + std::tanh (x * 4.108f);
+                }
             }
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }

@@ -19,6 +19,13 @@ target_link_libraries(gravelhound_windows_image_libraries INTERFACE
     "${GRAVELHOUND_WINDOWS_ZLIB}")
 target_link_libraries(Gravelhound PRIVATE gravelhound_windows_image_libraries)
 
+# mingw's GCC cannot keep the stack 32-byte aligned on Windows, so an AVX2
+# value it spills there would fault on an aligned move: the assembler writes
+# every vector move of the vector maths unaligned instead.
+set_source_files_properties("${PROJECT_SOURCE_DIR}/plugin/VectorMaths.cpp"
+    TARGET_DIRECTORY Gravelhound
+    PROPERTIES COMPILE_OPTIONS "-Wa,-muse-unaligned-vector-move")
+
 # A host loads the module into its own process: it must bring its C and C++
 # runtimes inside it rather than look for mingw's DLLs beside the host. The
 # shipped module carries no debugging symbols (mingw's runtime libraries have

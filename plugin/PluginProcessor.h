@@ -6,7 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "plugin/ChainMath.h"
+#include "plugin/ChainStages.h"
 
 // The plug-in as the host drives it: buses, parameters, lifecycle and saved
 // state. The arithmetic lives in ChainMath.h; the audio path in SignalChain.cpp
@@ -80,6 +80,20 @@ public:
     float sampleRateFloat = 44100.0f;
 
 private:
+    // What every piece of one block shares.
+    struct PieceValues
+    {
+        float drive, biasOffset;
+        bool glassyCleans;
+        float toneMix, bassMix, gateThreshold;
+    };
+
+    template <size_t Channels>
+    void processPiece (const chain::Piece<Channels>& samples, int length, const PieceValues& values);
+
+    // Room for the intermediate signals of one piece, in whole vectors.
+    alignas (32) std::array<std::array<float, (size_t) vectorMaths::roundedUp (chain::pieceLength)>, maxChannels> scratch {};
+
     void advanceBeatClock (int numSamples);
     float chooseTempo();
 

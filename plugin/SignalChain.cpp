@@ -25,33 +25,19 @@ void GravelhoundAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
     if (fuzz != lowPassFuzz || glassyCleans != lowPassGlassyCleans)
         designLowPass (fuzz, glassyCleans);
 
-    const float drive = chain::drive (fuzz);
-    const float biasOffset = chain::biasOffset (handles.bias->load());
+    const PieceValues values { chain::drive (fuzz), chain::biasOffset (handles.bias->load()), glassyCleans,
+                               chain::toneMix (handles.tone->load()), chain::bassMix (handles.bass->load()),
+                               chain::gateThreshold (handles.gate->load()) };
 
-    for (int c = 0; c < numChannels; ++c)
-        chain::fuzzCore (buffer.getWritePointer (c), numSamples, drive, biasOffset, sampleRate,
-                  lowPass, preShaperDc[(size_t) c], postShaperDc[(size_t) c],
-                  lowPassZ1[(size_t) c], lowPassZ2[(size_t) c]);
+    for (int start = 0; start < numSamples; start += chain::pieceLength)
+    {
+        const int length = std::min (chain::pieceLength, numSamples - start);
 
-    if (glassyCleans)
-        for (int c = 0; c < numChannels; ++c)
-            chain::glassyPeak (buffer.getWritePointer (c), numSamples, glassy,
-                        glassyX1[(size_t) c], glassyX2[(size_t) c], glassyY1[(size_t) c], glassyY2[(size_t) c]);
-
-    const float toneMix = chain::toneMix (handles.tone->load());
-    for (int c = 0; c < numChannels; ++c)
-        chain::toneBlend (buffer.getWritePointer (c), numSamples, toneMix, toneLowPass[(size_t) c]);
-
-    for (int c = 0; c < numChannels; ++c)
-        chain::softClip (buffer.getWritePointer (c), numSamples);
-
-    const float bassMix = chain::bassMix (handles.bass->load());
-    for (int c = 0; c < numChannels; ++c)
-        chain::bassBlend (buffer.getWritePointer (c), numSamples, bassMix, bassEnvelope[(size_t) c]);
-
-    const float gateThreshold = chain::gateThreshold (handles.gate->load());
-    for (int c = 0; c < numChannels; ++c)
-        chain::gate (buffer.getWritePointer (c), numSamples, gateThreshold);
+        if (numChannels == 2)
+            processPiece<2> ({ buffer.getWritePointer (0, start), buffer.getWritePointer (1, start) }, length, values);
+        else if (numChannels == 1)
+            processPiece<1> ({ buffer.getWritePointer (0, start) }, length, values);
+    }
 
     // A NaN or infinity from the host poisons every recursive state it reaches,
     // and the tone stage always takes one in. Finite input never does, so a
@@ -66,6 +52,31 @@ void GravelhoundAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
             resetChannelState (c);
         }
     }
+}
+
+template <size_t Channels>
+void GravelhoundAudioProcessor::processPiece (const chain::Piece<Channels>& samples, int length, const PieceValues& v)
+{
+    chain::Piece<Channels> work;
+    for (size_t c = 0; c < Channels; ++c)
+        work[c] = scratch[c].data();
+
+    const auto trackerAlpha = (double) chain::trackerAlpha (sampleRate);
+
+    chain::drive<Channels> (samples, work, length, v.biasOffset);
+    chain::blockDc<Channels> (work, length, trackerAlpha, preShaperDc);
+    chain::shape<Channels> (work, length, chain::preGain (v.drive), chain::atanNorm());
+    chain::blockDc<Channels> (work, length, trackerAlpha, postShaperDc);
+    chain::lowPassIntoDry<Channels> (work, samples, length, lowPass, chain::dryGain (v.drive), v.drive,
+                                     lowPassZ1, lowPassZ2);
+
+    if (v.glassyCleans)
+        chain::glassyPeak<Channels> (samples, length, glassy, glassyX1, glassyX2, glassyY1, glassyY2);
+
+    chain::toneBlend<Channels> (samples, length, v.toneMix, toneLowPass);
+    chain::softClip<Channels> (samples, work, length);
+    chain::bassBlend<Channels> (samples, length, v.bassMix, bassEnvelope);
+    chain::gate<Channels> (samples, length, v.gateThreshold);
 }
 
 void GravelhoundAudioProcessor::designLowPass (float fuzz, bool glassyCleans)

@@ -10,8 +10,12 @@ packages=(
     juce-modules-source
     # FLAC input for the renderer, read through the system library
     libflac-dev
-    # tests and benchmarks
-    libgtest-dev libbenchmark-dev
+    # the chain's vector maths (Highway: headers, and its CPU detection,
+    # which the built module loads)
+    libhwy-dev
+    # tests and benchmarks; the benchmarks time a peer, guitarix's Fuzz Face
+    # LV2, through Debian's LV2 host library
+    libgtest-dev libbenchmark-dev liblilv-dev guitarix-lv2
     # sanitizer and fuzzing builds: AddressSanitizer, UBSan, ThreadSanitizer,
     # RealtimeSanitizer and libFuzzer
     clang-22 libclang-rt-22-dev llvm-22

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the image libraries the Windows module links statically: libpng and
-# libjpeg-turbo, from Debian's own source packages, with the mingw-w64
-# toolchain. (Debian's JUCE has its bundled copies removed; zlib comes ready
-# built in libz-mingw-w64-dev.)
+# Builds the libraries the Windows module links statically, from Debian's own
+# source packages, with the mingw-w64 toolchain: the image libraries libpng
+# and libjpeg-turbo (Debian's JUCE has its bundled copies removed; zlib comes
+# ready built in libz-mingw-w64-dev), and Highway, the chain's vector maths.
 #
 # Usage: windows-deps.sh WORK_DIR
 # Prints the install prefix on its last line. The result is cached outside the
@@ -41,7 +41,7 @@ apt-get "${apt_options[@]}" -qq update
 sources="$work/sources"
 rm -rf "$sources" "$work/stage"
 mkdir -p "$sources"
-(cd "$sources" && apt-get "${apt_options[@]}" -qq source libpng1.6 libjpeg-turbo >/dev/null)
+(cd "$sources" && apt-get "${apt_options[@]}" -qq source libpng1.6 libjpeg-turbo highway >/dev/null)
 
 stage="$work/stage"
 cross=(
@@ -76,6 +76,17 @@ cmake -S "$png_src" -B "$work/png-build" "${cross[@]}" \
     -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
     -Dld-version-script=OFF >/dev/null
 cmake --build "$work/png-build" --target install >/dev/null
+
+# Highway's library part is its CPU detection; the vector maths are headers.
+hwy_src="$(echo "$sources"/highway-*/)"
+cmake -S "$hwy_src" -B "$work/hwy-build" "${cross[@]}" \
+    -DBUILD_SHARED_LIBS=OFF -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=OFF \
+    -DHWY_ENABLE_INSTALL=ON >/dev/null
+cmake --build "$work/hwy-build" --target install >/dev/null
+# The vector maths themselves are headers of Highway's contrib part, whose
+# compiled libraries (sorting, image) the module does not need.
+mkdir -p "$stage/include/hwy/contrib"
+cp -r "$hwy_src/hwy/contrib/math" "$stage/include/hwy/contrib/"
 
 (cd "$sources" && ls -1 ./*.dsc | sed 's|^\./||; s|\.dsc$||') > "$stage/VERSIONS"
 

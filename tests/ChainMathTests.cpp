@@ -139,7 +139,8 @@ TEST (ChainMath, BeatLength)
 TEST (ChainStages, SoftClipMapsUnitToUnitAndSaturates)
 {
     float samples[] = { 1.0f, -1.0f, 0.0f, 100.0f, -100.0f };
-    chain::softClip (samples, 5);
+    float scratch[vectorMaths::roundedUp (5)];
+    chain::softClip<1> ({ samples }, { scratch }, 5);
     EXPECT_EQ (samples[0], 1.0f);
     EXPECT_EQ (samples[1], -1.0f);
     EXPECT_EQ (samples[2], 0.0f);
@@ -151,7 +152,7 @@ TEST (ChainStages, GateCutsStrictlyBelowTheThreshold)
 {
     const float threshold = chain::gateThreshold (10.0f);
     float samples[] = { threshold, -threshold, std::nextafter (threshold, 0.0f), -0.1f, 0.5f };
-    chain::gate (samples, 5, threshold);
+    chain::gate<1> ({ samples }, 5, threshold);
     EXPECT_EQ (samples[0], threshold);
     EXPECT_EQ (samples[1], -threshold);
     EXPECT_EQ (samples[2], 0.0f);
@@ -159,7 +160,7 @@ TEST (ChainStages, GateCutsStrictlyBelowTheThreshold)
     EXPECT_EQ (samples[4], 0.5f);
 
     float quiet[] = { 1.0e-30f, -1.0e-30f, 0.0f };
-    chain::gate (quiet, 3, chain::gateThreshold (0.0f));
+    chain::gate<1> ({ quiet }, 3, chain::gateThreshold (0.0f));
     EXPECT_EQ (quiet[0], 1.0e-30f);
     EXPECT_EQ (quiet[1], -1.0e-30f);
 }
@@ -167,10 +168,10 @@ TEST (ChainStages, GateCutsStrictlyBelowTheThreshold)
 TEST (ChainStages, BassAtZeroPassesTheSignalButKeepsFollowing)
 {
     float samples[] = { 0.5f, -0.25f, 0.75f };
-    float envelope = 0.0f;
-    chain::bassBlend (samples, 3, chain::bassMix (0.0f), envelope);
+    chain::ChannelState<float> envelope {};
+    chain::bassBlend<1> ({ samples }, 3, chain::bassMix (0.0f), envelope);
     EXPECT_EQ (samples[0], 0.5f);
     EXPECT_EQ (samples[1], -0.25f);
     EXPECT_EQ (samples[2], 0.75f);
-    EXPECT_GT (envelope, 0.0f);
+    EXPECT_GT (envelope[0], 0.0f);
 }

@@ -228,8 +228,11 @@ TEST (SignalChain, KnobsSetBeforePreparingSoundAsTheyAlwaysHave)
     // The sound of the chain with its settings in place before preparing, as
     // the renderer and every offline bounce play it, recorded before the
     // low-pass followed the knobs during playback (commit 7c724af): following
-    // them must not change a bit of it. Two settings one after the other, 8192
-    // samples of the test signal each, in blocks of 512, channel after channel.
+    // them changed no bit of it. The recording predates the vector maths too,
+    // whose tanh and arctangent differ from the C library's in the last bits,
+    // so it now holds within the bound the sample-by-sample model sets. Two
+    // settings one after the other, 8192 samples of the test signal each, in
+    // blocks of 512, channel after channel.
     const std::vector<Settings> recorded = {
         { "Fuzz 8, Glassy Cleans", { { "Fuzz", 8.0f }, { "GlassyCleans", 1.0f } } },
         { "Fuzz 3, Bias 9", { { "Fuzz", 3.0f }, { "Bias", 9.0f } } },
@@ -249,8 +252,12 @@ TEST (SignalChain, KnobsSetBeforePreparingSoundAsTheyAlwaysHave)
         const auto output = render (p, 512, samples);
 
         for (int c = 0; c < 2; ++c, expected += samples)
-            EXPECT_EQ (std::memcmp (output.getReadPointer (c), expected, samples * sizeof (float)), 0)
-                << settings.name << ", channel " << c;
+        {
+            float largest = 0.0f;
+            for (int i = 0; i < samples; ++i)
+                largest = std::max (largest, std::abs (output.getSample (c, i) - expected[i]));
+            EXPECT_LE (largest, 1.0e-5f) << settings.name << ", channel " << c;
+        }
     }
 }
 

@@ -88,8 +88,11 @@ TEST_F (BuiltModule, RendersTheComparisonSignal)
 
     RecordProperty ("largest_difference", std::to_string (largest));
     std::printf ("largest difference from the Linux module: %.3g (peak level %.3g)\n", largest, peak);
-    // Measured: 5.7e-6 at full scale. Ten times that is still below -86 dBFS.
+    // Measured: 3.3e-7 at full scale, all of it from the per-block constants
+    // (filter designs, gains), which each platform's C library computes; the
+    // per-sample maths are the same vector code on both. Ten times that is
+    // still below -109 dBFS.
     EXPECT_GT (peak, 0.1);
-    EXPECT_LE (largest, 5.7e-5);
+    EXPECT_LE (largest, 3.3e-6);
 #endif
 }

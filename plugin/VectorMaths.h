@@ -1,0 +1,32 @@
+#pragma once
+
+// Whole-buffer hyperbolic tangent and arctangent, from Highway's vector maths
+// (within 4 and 3 units in the last place), on the widest vectors the CPU
+// offers among targets that all give the same bits. The fused multiply-add
+// rounds once where a multiply and an add round twice, so it is left out, and
+// with it the AVX-512 targets, which always fuse: the sound then does not
+// depend on the listener's CPU.
+
+#include <cstdint>
+#include <vector>
+
+namespace vectorMaths
+{
+    // Each call works in whole vectors: it reads and writes every value up to
+    // the count rounded up to a multiple of this, so buffers given here must
+    // hold that many.
+    constexpr int lanes = 8;
+
+    constexpr int roundedUp (int count)   { return (count + lanes - 1) / lanes * lanes; }
+
+    // in and out may be the same buffer.
+    void tanh (const float* in, float* out, int count);
+    void atan (const float* in, float* out, int count);
+
+    // The name of the target the calls above run on.
+    const char* targetName();
+
+    // Every target compiled in that this CPU runs, as Highway's target bits,
+    // for tests that run each in turn (hwy::SetSupportedTargetsForTest).
+    std::vector<std::int64_t> availableTargets();
+}

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <hwy/targets.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "plugin/VectorMaths.h"
+
+namespace
+{
+    // Every 251st float bit pattern: seventeen million inputs across all
+    // exponents and signs, NaNs and infinities among them. (Every pattern was
+    // compared once, by hand: the same bits from SSSE3, SSE4 and AVX2.)
+    std::vector<float> inputsAcrossAllFloats()
+    {
+        std::vector<float> inputs;
+        inputs.reserve ((std::size_t) (UINT32_MAX / 251 + vectorMaths::lanes));
+        for (std::uint64_t bits = 0; bits <= UINT32_MAX; bits += 251)
+        {
+            const auto pattern = (std::uint32_t) bits;
+            float x;
+            std::memcpy (&x, &pattern, sizeof x);
+            inputs.push_back (x);
+        }
+        inputs.resize ((std::size_t) vectorMaths::roundedUp ((int) inputs.size()));
+        return inputs;
+    }
+
+    bool sameBits (const std::vector<float>& a, const std::vector<float>& b, std::size_t& firstDifference)
+    {
+        for (std::size_t i = 0; i < a.size(); ++i)
+        {
+            const bool bothNaN = std::isnan (a[i]) && std::isnan (b[i]);
+            if (! bothNaN && std::memcmp (&a[i], &b[i], sizeof (float)) != 0)
+            {
+                firstDifference = i;
+                return false;
+            }
+        }
+        return true;
+    }
+}
+
+// The sound must not depend on the listener's CPU: every target the dispatch
+// may pick on this machine gives the same bits as every other.
+TEST (VectorMaths, EveryTargetThisCpuRunsGivesTheSameBits)
+{
+    const auto targets = vectorMaths::availableTargets();
+    ASSERT_GE (targets.size(), 2u) << "nothing to compare";
+
+    const auto inputs = inputsAcrossAllFloats();
+    const auto count = (int) inputs.size();
+
+    std::vector<float> tanhReference, atanReference;
+    for (const auto target : targets)
+    {
+        hwy::SetSupportedTargetsForTest (target);
+        SCOPED_TRACE (vectorMaths::targetName());
+        std::cout << "[ target   ] " << vectorMaths::targetName() << "\n";
+        ASSERT_STREQ (vectorMaths::targetName(), hwy::TargetName (target));
+
+        std::vector<float> tanhs (inputs.size()), atans (inputs.size());
+        vectorMaths::tanh (inputs.data(), tanhs.data(), count);
+        vectorMaths::atan (inputs.data(), atans.data(), count);
+
+        if (tanhReference.empty())
+        {
+            tanhReference = std::move (tanhs);
+            atanReference = std::move (atans);
+            continue;
+        }
+
+        std::size_t at = 0;
+        EXPECT_TRUE (sameBits (tanhs, tanhReference, at)) << "tanh of " << inputs[at];
+        EXPECT_TRUE (sameBits (atans, atanReference, at)) << "atan of " << inputs[at];
+    }
+
+    hwy::SetSupportedTargetsForTest (0);
+}
+
+TEST (VectorMaths, StaysWithinAFewUnitsInTheLastPlaceOfTheCLibrary)
+{
+    // Arguments as the chain meets them, and beyond.
+    std::vector<float> inputs;
+    for (float x = -40.0f; x <= 40.0f; x += 0.0137f)
+        inputs.push_back (x);
+    inputs.resize ((std::size_t) vectorMaths::roundedUp ((int) inputs.size()));
+
+    std::vector<float> tanhs (inputs.size()), atans (inputs.size());
+    vectorMaths::tanh (inputs.data(), tanhs.data(), (int) inputs.size());
+    vectorMaths::atan (inputs.data(), atans.data(), (int) inputs.size());
+
+    const auto unitsApart = [] (float value, float reference)
+    {
+        const float unit = std::nextafter (std::abs (reference), INFINITY) - std::abs (reference);
+        return std::abs (value - reference) / unit;
+    };
+
+    float tanhWorst = 0.0f, atanWorst = 0.0f;
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+    {
+        tanhWorst = std::max (tanhWorst, unitsApart (tanhs[i], std::tanh (inputs[i])));
+        atanWorst = std::max (atanWorst, unitsApart (atans[i], std::atan (inputs[i])));
+    }
+
+    EXPECT_LE (tanhWorst, 4.0f);
+    EXPECT_LE (atanWorst, 4.0f);
+}
