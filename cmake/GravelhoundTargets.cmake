@@ -44,8 +44,14 @@ if(GRAVELHOUND_SANITIZER)
         -fno-sanitize-recover=all)
     target_link_options(gravelhound_sanitizers INTERFACE -fsanitize=${GRAVELHOUND_SANITIZER})
     if(GRAVELHOUND_SANITIZER MATCHES "undefined")
+        # The compiler cache does not read the list, so its hash goes into the
+        # command line: an edit then compiles everything again.
+        set(ignorelist "${PROJECT_SOURCE_DIR}/cmake/sanitizer-ignorelist.txt")
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ignorelist}")
+        file(MD5 "${ignorelist}" ignorelist_hash)
         target_compile_options(gravelhound_sanitizers INTERFACE
-            -fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/sanitizer-ignorelist.txt)
+            -fsanitize-ignorelist=${ignorelist}
+            -DGRAVELHOUND_SANITIZER_IGNORELIST=${ignorelist_hash})
     endif()
 
     # The fuzzers need coverage from the code they drive, not only from themselves.

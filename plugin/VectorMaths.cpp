@@ -20,7 +20,7 @@ namespace HWY_NAMESPACE
 {
     namespace hn = hwy::HWY_NAMESPACE;
 
-    void TanhOfBuffer (const float* in, float* out, int count)
+    static void TanhOfBuffer (const float* in, float* out, int count)
     {
         const hn::ScalableTag<float> d;
         const auto step = (int) hn::Lanes (d);
@@ -28,7 +28,7 @@ namespace HWY_NAMESPACE
             hn::StoreU (hn::Tanh (d, hn::LoadU (d, in + i)), d, out + i);
     }
 
-    void AtanOfBuffer (const float* in, float* out, int count)
+    static void AtanOfBuffer (const float* in, float* out, int count)
     {
         const hn::ScalableTag<float> d;
         const auto step = (int) hn::Lanes (d);
