@@ -6,9 +6,13 @@
 //
 // Every expression is single precision and is written in the order in which it
 // is evaluated; reordering a sum or a product changes the sound in the last bits.
+// The transcendental functions are the vector maths' own, not the C library's,
+// so that each platform computes the same constants.
 
 #include <algorithm>
 #include <cmath>
+
+#include "plugin/VectorMaths.h"
 
 namespace chain
 {
@@ -18,6 +22,9 @@ namespace chain
     {
         float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     };
+
+    // base to the power of exponent, for a positive base.
+    inline float power (float base, float exponent)   { return vectorMaths::exp (exponent * vectorMaths::log (base)); }
 
     //==========================================================================
     // Per-block values, from the raw parameter values.
@@ -29,7 +36,7 @@ namespace chain
     inline float biasOffset (float bias)     { return std::min (bias, 10.0f) / 10.0f * 2.0f - 1.0f; }
 
     // +1 dB of make-up after the glassy filter.
-    inline float glassyGain()                { return std::pow (10.0f, 0.05f); }
+    inline float glassyGain()                { return power (10.0f, 0.05f); }
 
     // 1 (all low-passed) at Tone 0 down to 0.5 (even blend) at Tone 10 and above.
     inline float toneMix (float tone)        { return 1.0f - std::min (tone, 10.0f) / 10.0f * 0.5f; }
@@ -41,21 +48,21 @@ namespace chain
     inline float gateThreshold (float gate)  { return std::min (gate, 10.0f) / 10.0f * 0.3f; }
 
     // Gain into the arctangent shaper: 5.11 at Fuzz 0 up to 46.62 at Fuzz 11.
-    inline float preGain (float drive)       { return std::pow (drive, 2.4425f) * 46.62f; }
+    inline float preGain (float drive)       { return power (drive, 2.4425f) * 46.62f; }
 
     // Scales the shaper so that its knee input maps to 1.
-    inline float atanNorm()                  { return std::atan (0.397f); }
+    inline float atanNorm()                  { return vectorMaths::atan (0.397f); }
 
     // The dry signal passed beside the shaper: none at full fuzz.
     inline float dryGain (float drive)       { return 1.0f - drive; }
 
     // Scales the soft clipper so that an input of 1 comes out as exactly 1.
-    inline float clipNorm()                  { return std::tanh (4.108f); }
+    inline float clipNorm()                  { return vectorMaths::tanh (4.108f); }
 
     // One-pole coefficient of the 1 Hz DC trackers around the shaper.
     inline float trackerAlpha (double sampleRate)
     {
-        return 1.0f - std::exp (-6.2831855f / (float) sampleRate);
+        return 1.0f - vectorMaths::exp (-6.2831855f / (float) sampleRate);
     }
 
     //==========================================================================
@@ -75,7 +82,8 @@ namespace chain
         const float cutoffKHz = glassyCleans ? 7.0f : 5.0f - fuzz * 0.22727273f;
         const float cutoff = std::min (cutoffKHz * 1000.0f, highestDesignFrequency (sampleRate));
 
-        const float k = std::tan (cutoff / sampleRate * 3.1415927f);
+        const float angle = cutoff / sampleRate * 3.1415927f;
+        const float k = vectorMaths::sin (angle) / vectorMaths::cos (angle);
         const float norm = 1.0f / ((k / 0.707f + 1.0f) + k * k);
 
         BiquadCoefficients c;
@@ -95,10 +103,10 @@ namespace chain
         const float angularNumerator = std::min (twoPiTimesCentre,
                                                  6.2831855f * highestDesignFrequency (sampleRate));
 
-        const float a = std::pow (10.0f, 0.075f);
+        const float a = power (10.0f, 0.075f);
         const float w0 = angularNumerator / sampleRate;
-        const float sn = std::sin (w0);
-        const float cs = std::cos (w0);
+        const float sn = vectorMaths::sin (w0);
+        const float cs = vectorMaths::cos (w0);
         const float alpha = sn / 1.6f;
         const float d = alpha / a + 1.0f;
 

@@ -124,13 +124,12 @@ namespace chain
 
     //==========================================================================
     // Stage 2: the +3 dB peaking filter around 7 kHz (direct form I), then a
-    // fixed output level of 0.353 times +1 dB.
+    // fixed output level of 0.353 times +1 dB (glassyGain()).
     template <size_t Channels>
-    inline void glassyPeak (const Piece<Channels>& samples, int numSamples, const BiquadCoefficients& g,
+    inline void glassyPeak (const Piece<Channels>& samples, int numSamples, const BiquadCoefficients& g, float gain,
                             ChannelState<float>& x1State, ChannelState<float>& x2State,
                             ChannelState<float>& y1State, ChannelState<float>& y2State)
     {
-        const float gain = glassyGain();
         const auto f = g;
         auto x1 = x1State, x2 = x2State, y1 = y1State, y2 = y2State;
 
@@ -178,13 +177,12 @@ namespace chain
     }
 
     //==========================================================================
-    // Stage 4: tanh soft clip, normalised so that +-1 passes as exactly +-1.
+    // Stage 4: tanh soft clip, normalised (clipNorm()) so that +-1 passes as
+    // exactly +-1.
     // The tanh runs in scratch, whose whole vectors may reach past the piece.
     template <size_t Channels>
-    inline void softClip (const Piece<Channels>& samples, const Piece<Channels>& scratch, int numSamples)
+    inline void softClip (const Piece<Channels>& samples, const Piece<Channels>& scratch, int numSamples, float norm)
     {
-        const float norm = clipNorm();
-
         for (size_t c = 0; c < Channels; ++c)
         {
             for (int i = 0; i < numSamples; ++i)

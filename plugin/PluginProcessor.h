@@ -80,12 +80,13 @@ public:
     float sampleRateFloat = 44100.0f;
 
 private:
-    // What every piece of one block shares.
+    // What every piece of one block shares, worked out once per block.
     struct PieceValues
     {
-        float drive, biasOffset;
+        float drive, biasOffset, shaperGain, shaperNorm;
+        double trackerAlpha;
         bool glassyCleans;
-        float toneMix, bassMix, gateThreshold;
+        float glassyGain, toneMix, clipNorm, bassMix, gateThreshold;
     };
 
     template <size_t Channels>

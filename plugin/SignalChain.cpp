@@ -25,8 +25,17 @@ void GravelhoundAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
     if (fuzz != lowPassFuzz || glassyCleans != lowPassGlassyCleans)
         designLowPass (fuzz, glassyCleans);
 
-    const PieceValues values { chain::drive (fuzz), chain::biasOffset (handles.bias->load()), glassyCleans,
-                               chain::toneMix (handles.tone->load()), chain::bassMix (handles.bass->load()),
+    const float drive = chain::drive (fuzz);
+    const PieceValues values { drive,
+                               chain::biasOffset (handles.bias->load()),
+                               chain::preGain (drive),
+                               chain::atanNorm(),
+                               (double) chain::trackerAlpha (sampleRate),
+                               glassyCleans,
+                               chain::glassyGain(),
+                               chain::toneMix (handles.tone->load()),
+                               chain::clipNorm(),
+                               chain::bassMix (handles.bass->load()),
                                chain::gateThreshold (handles.gate->load()) };
 
     for (int start = 0; start < numSamples; start += chain::pieceLength)
@@ -61,20 +70,18 @@ void GravelhoundAudioProcessor::processPiece (const chain::Piece<Channels>& samp
     for (size_t c = 0; c < Channels; ++c)
         work[c] = scratch[c].data();
 
-    const auto trackerAlpha = (double) chain::trackerAlpha (sampleRate);
-
     chain::drive<Channels> (samples, work, length, v.biasOffset);
-    chain::blockDc<Channels> (work, length, trackerAlpha, preShaperDc);
-    chain::shape<Channels> (work, length, chain::preGain (v.drive), chain::atanNorm());
-    chain::blockDc<Channels> (work, length, trackerAlpha, postShaperDc);
+    chain::blockDc<Channels> (work, length, v.trackerAlpha, preShaperDc);
+    chain::shape<Channels> (work, length, v.shaperGain, v.shaperNorm);
+    chain::blockDc<Channels> (work, length, v.trackerAlpha, postShaperDc);
     chain::lowPassIntoDry<Channels> (work, samples, length, lowPass, chain::dryGain (v.drive), v.drive,
                                      lowPassZ1, lowPassZ2);
 
     if (v.glassyCleans)
-        chain::glassyPeak<Channels> (samples, length, glassy, glassyX1, glassyX2, glassyY1, glassyY2);
+        chain::glassyPeak<Channels> (samples, length, glassy, v.glassyGain, glassyX1, glassyX2, glassyY1, glassyY2);
 
     chain::toneBlend<Channels> (samples, length, v.toneMix, toneLowPass);
-    chain::softClip<Channels> (samples, work, length);
+    chain::softClip<Channels> (samples, work, length, v.clipNorm);
     chain::bassBlend<Channels> (samples, length, v.bassMix, bassEnvelope);
     chain::gate<Channels> (samples, length, v.gateThreshold);
 }
@@ -104,7 +111,7 @@ void GravelhoundAudioProcessor::resetChannelState (int channel)
     // Start from where silence would have settled the channel: the DC tracker
     // before the shaper sits on the biased drive stage's constant output, so
     // the bias does not come through as a thump.
-    preShaperDc[c] = (double) (std::tanh (chain::biasOffset (handles.bias->load()) * 5.4859505f) * 6.44f);
+    preShaperDc[c] = (double) (vectorMaths::tanh (chain::biasOffset (handles.bias->load()) * 5.4859505f) * 6.44f);
     postShaperDc[c] = 0.0;
     lowPassZ1[c] = lowPassZ2[c] = 0.0f;
     toneLowPass[c] = 0.0f;

@@ -35,6 +35,22 @@ namespace HWY_NAMESPACE
         for (int i = 0; i < count; i += step)
             hn::StoreU (hn::Atan (d, hn::LoadU (d, in + i)), d, out + i);
     }
+
+    // One value, in every lane of a whole vector: a partial vector would be
+    // a 128-bit one on the AVX2 target, whose multiply-add always fuses.
+    template <typename Function>
+    float OfOne (float x, Function function)
+    {
+        const hn::ScalableTag<float> d;
+        return hn::GetLane (function (d, hn::Set (d, x)));
+    }
+
+    static float TanhOfOne (float x)   { return OfOne (x, [] (auto d, auto v) { return hn::Tanh (d, v); }); }
+    static float AtanOfOne (float x)   { return OfOne (x, [] (auto d, auto v) { return hn::Atan (d, v); }); }
+    static float ExpOfOne (float x)    { return OfOne (x, [] (auto d, auto v) { return hn::Exp (d, v); }); }
+    static float LogOfOne (float x)    { return OfOne (x, [] (auto d, auto v) { return hn::Log (d, v); }); }
+    static float SinOfOne (float x)    { return OfOne (x, [] (auto d, auto v) { return hn::Sin (d, v); }); }
+    static float CosOfOne (float x)    { return OfOne (x, [] (auto d, auto v) { return hn::Cos (d, v); }); }
 }
 }
 HWY_AFTER_NAMESPACE();
@@ -54,6 +70,20 @@ namespace vectorMaths
     {
         HWY_DYNAMIC_DISPATCH (AtanOfBuffer) (in, out, count);
     }
+
+    HWY_EXPORT (TanhOfOne);
+    HWY_EXPORT (AtanOfOne);
+    HWY_EXPORT (ExpOfOne);
+    HWY_EXPORT (LogOfOne);
+    HWY_EXPORT (SinOfOne);
+    HWY_EXPORT (CosOfOne);
+
+    float tanh (float x)   { return HWY_DYNAMIC_DISPATCH (TanhOfOne) (x); }
+    float atan (float x)   { return HWY_DYNAMIC_DISPATCH (AtanOfOne) (x); }
+    float exp (float x)    { return HWY_DYNAMIC_DISPATCH (ExpOfOne) (x); }
+    float log (float x)    { return HWY_DYNAMIC_DISPATCH (LogOfOne) (x); }
+    float sin (float x)    { return HWY_DYNAMIC_DISPATCH (SinOfOne) (x); }
+    float cos (float x)    { return HWY_DYNAMIC_DISPATCH (CosOfOne) (x); }
 
     // Highway's better targets have the lower bits.
     const char* targetName()

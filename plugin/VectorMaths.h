@@ -23,6 +23,16 @@ namespace vectorMaths
     void tanh (const float* in, float* out, int count);
     void atan (const float* in, float* out, int count);
 
+    // Single values through the same code, for the chain's per-block
+    // constants and filter designs: every platform then computes them alike,
+    // where each C library rounds its own way.
+    float tanh (float x);
+    float atan (float x);
+    float exp (float x);
+    float log (float x);
+    float sin (float x);
+    float cos (float x);
+
     // The name of the target the calls above run on.
     const char* targetName();
 

@@ -140,7 +140,7 @@ TEST (ChainStages, SoftClipMapsUnitToUnitAndSaturates)
 {
     float samples[] = { 1.0f, -1.0f, 0.0f, 100.0f, -100.0f };
     float scratch[vectorMaths::roundedUp (5)];
-    chain::softClip<1> ({ samples }, { scratch }, 5);
+    chain::softClip<1> ({ samples }, { scratch }, 5, chain::clipNorm());
     EXPECT_EQ (samples[0], 1.0f);
     EXPECT_EQ (samples[1], -1.0f);
     EXPECT_EQ (samples[2], 0.0f);

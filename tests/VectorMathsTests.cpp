@@ -82,6 +82,43 @@ TEST (VectorMaths, EveryTargetThisCpuRunsGivesTheSameBits)
     hwy::SetSupportedTargetsForTest (0);
 }
 
+// The per-block constants and filter designs go through single-value calls.
+TEST (VectorMaths, EveryTargetThisCpuRunsGivesTheSameSingleValues)
+{
+    using SingleValue = float (*) (float);
+
+    std::vector<float> inputs;
+    for (float x = -20.0f; x <= 20.0f; x += 0.0731f)
+        inputs.push_back (x);
+    for (float x = 1.0e-6f; x < 1.0e6f; x *= 1.37f)
+        inputs.push_back (x);
+
+    std::vector<float> reference;
+    for (const auto target : vectorMaths::availableTargets())
+    {
+        hwy::SetSupportedTargetsForTest (target);
+        SCOPED_TRACE (vectorMaths::targetName());
+
+        std::vector<float> values;
+        for (const float x : inputs)
+            for (const SingleValue function : { SingleValue (vectorMaths::tanh), SingleValue (vectorMaths::atan),
+                                                SingleValue (vectorMaths::exp), SingleValue (vectorMaths::sin),
+                                                SingleValue (vectorMaths::cos) })
+                values.push_back (function (x));
+        for (const float x : inputs)
+            if (x > 0.0f)
+                values.push_back (vectorMaths::log (x));
+
+        if (reference.empty())
+            reference = values;
+
+        std::size_t at = 0;
+        EXPECT_TRUE (sameBits (values, reference, at)) << "value " << at;
+    }
+
+    hwy::SetSupportedTargetsForTest (0);
+}
+
 TEST (VectorMaths, StaysWithinAFewUnitsInTheLastPlaceOfTheCLibrary)
 {
     // Arguments as the chain meets them, and beyond.

@@ -88,11 +88,10 @@ TEST_F (BuiltModule, RendersTheComparisonSignal)
 
     RecordProperty ("largest_difference", std::to_string (largest));
     std::printf ("largest difference from the Linux module: %.3g (peak level %.3g)\n", largest, peak);
-    // Measured: 3.3e-7 at full scale, all of it from the per-block constants
-    // (filter designs, gains), which each platform's C library computes; the
-    // per-sample maths are the same vector code on both. Ten times that is
-    // still below -109 dBFS.
+    // Every transcendental function the chain calls, per sample and per
+    // block, is the same vector code on both platforms, and the rest is
+    // IEEE arithmetic in the same order: the renders agree bit for bit.
     EXPECT_GT (peak, 0.1);
-    EXPECT_LE (largest, 3.3e-6);
+    EXPECT_EQ (largest, 0.0);
 #endif
 }
