@@ -20,6 +20,8 @@ namespace HWY_NAMESPACE
 {
     namespace hn = hwy::HWY_NAMESPACE;
 
+    static_assert (HWY_LANES (float) <= lanes, "callers' buffers hold whole vectors of at most this many floats");
+
     static void TanhOfBuffer (const float* in, float* out, int count)
     {
         const hn::ScalableTag<float> d;
