@@ -40,7 +40,8 @@ namespace chain
     // shaper, DC blocker, low-pass, and a drive-weighted blend with the dry
     // input.
 
-    // The drive, from the input into scratch.
+    // The drive, from the input into scratch: the tanh's whole vectors may
+    // reach past the piece.
     template <size_t Channels>
     inline void drive (const Piece<Channels>& in, const Piece<Channels>& out, int numSamples, float biasOffset)
     {
@@ -76,6 +77,8 @@ namespace chain
         trackers = tracker;
     }
 
+    // The polynomial and arctangent shaper, in scratch: the arctangent's whole
+    // vectors may reach past the piece.
     template <size_t Channels>
     inline void shape (const Piece<Channels>& samples, int numSamples, float shaperGain, float shaperNorm)
     {
@@ -178,8 +181,8 @@ namespace chain
 
     //==========================================================================
     // Stage 4: tanh soft clip, normalised (clipNorm()) so that +-1 passes as
-    // exactly +-1.
-    // The tanh runs in scratch, whose whole vectors may reach past the piece.
+    // exactly +-1. The tanh runs in scratch, whose whole vectors may reach
+    // past the piece.
     template <size_t Channels>
     inline void softClip (const Piece<Channels>& samples, const Piece<Channels>& scratch, int numSamples, float norm)
     {

@@ -1,5 +1,5 @@
-// The fuzz chain: the beat clock step, then six stages run one after another
-// over every channel of a block, in place.
+// The fuzz chain: the beat clock step, then the six stages run one after
+// another over each piece of a block, both channels together, in place.
 
 #include "plugin/ChainStages.h"
 #include "plugin/Parameters.h"
