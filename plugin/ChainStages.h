@@ -31,9 +31,12 @@ namespace chain
     template <size_t Channels>
     using Piece = std::array<float*, Channels>;
 
+    // The chain runs mono or stereo.
+    constexpr size_t maxChannels = 2;
+
     // Per-channel state; a mono piece uses the first slot.
     template <typename T>
-    using ChannelState = std::array<T, 2>;
+    using ChannelState = std::array<T, maxChannels>;
 
     //==========================================================================
     // Stage 1: tanh drive with bias, DC blocker, polynomial and arctangent

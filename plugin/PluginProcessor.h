@@ -48,8 +48,8 @@ public:
 
     // The per-channel state holds two channels: mono and stereo are the only
     // layouts the processor accepts.
-    static constexpr int maxChannels = 2;
-    template <typename T> using PerChannel = std::array<T, maxChannels>;
+    static constexpr int maxChannels = (int) chain::maxChannels;
+    template <typename T> using PerChannel = chain::ChannelState<T>;
 
     //==========================================================================
     // The processor's record. Members are public so the editor and the tests
@@ -93,7 +93,7 @@ private:
     void processPiece (const chain::Piece<Channels>& samples, int length, const PieceValues& values);
 
     // Room for the intermediate signals of one piece, in whole vectors.
-    alignas (32) std::array<std::array<float, (size_t) vectorMaths::roundedUp (chain::pieceLength)>, maxChannels> scratch {};
+    alignas (32) PerChannel<std::array<float, (size_t) vectorMaths::roundedUp (chain::pieceLength)>> scratch {};
 
     void advanceBeatClock (int numSamples);
     float chooseTempo();

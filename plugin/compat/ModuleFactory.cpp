@@ -56,48 +56,20 @@ namespace
 
         tresult PLUGIN_API getClassInfo (int32 index, PClassInfo* info) override
         {
-            if (info == nullptr)
-                return kInvalidArgument;
-
-            if (isFrameworkClass (index))
-                return framework->getClassInfo (index, info);
-
-            if (! isCompatibilityClass (index))
-                return kInvalidArgument;
-
-            const auto& ours = compatibilityClass::info();
-            *info = PClassInfo (ours.cid, ours.cardinality, ours.category, ours.name);
-            return kResultOk;
+            return describeClass (index, info, [&] { return framework->getClassInfo (index, info); },
+                                  [] (PClassInfo& basic, const PClassInfo2& ours) { basic = PClassInfo (ours.cid, ours.cardinality, ours.category, ours.name); });
         }
 
         tresult PLUGIN_API getClassInfo2 (int32 index, PClassInfo2* info) override
         {
-            if (info == nullptr)
-                return kInvalidArgument;
-
-            if (isFrameworkClass (index))
-                return framework->getClassInfo2 (index, info);
-
-            if (! isCompatibilityClass (index))
-                return kInvalidArgument;
-
-            *info = compatibilityClass::info();
-            return kResultOk;
+            return describeClass (index, info, [&] { return framework->getClassInfo2 (index, info); },
+                                  [] (PClassInfo2& full, const PClassInfo2& ours) { full = ours; });
         }
 
         tresult PLUGIN_API getClassInfoUnicode (int32 index, PClassInfoW* info) override
         {
-            if (info == nullptr)
-                return kInvalidArgument;
-
-            if (isFrameworkClass (index))
-                return framework->getClassInfoUnicode (index, info);
-
-            if (! isCompatibilityClass (index))
-                return kInvalidArgument;
-
-            info->fromAscii (compatibilityClass::info());
-            return kResultOk;
+            return describeClass (index, info, [&] { return framework->getClassInfoUnicode (index, info); },
+                                  [] (PClassInfoW& wide, const PClassInfo2& ours) { wide.fromAscii (ours); });
         }
 
         tresult PLUGIN_API createInstance (FIDString classId, FIDString interfaceId, void** instance) override
@@ -125,6 +97,25 @@ namespace
         }
 
     private:
+        // One of the class descriptions: the framework's for its classes, ours,
+        // written in the form asked for, for the compatibility class, and a
+        // refusal for an index past the list.
+        template <typename Info, typename AskFramework, typename FromOurs>
+        tresult describeClass (int32 index, Info* info, AskFramework askFramework, FromOurs fromOurs) const
+        {
+            if (info == nullptr)
+                return kInvalidArgument;
+
+            if (isFrameworkClass (index))
+                return askFramework();
+
+            if (! isCompatibilityClass (index))
+                return kInvalidArgument;
+
+            fromOurs (*info, compatibilityClass::info());
+            return kResultOk;
+        }
+
         bool isFrameworkClass (int32 index) const      { return index >= 0 && index < frameworkClasses; }
         bool isCompatibilityClass (int32 index) const  { return index == frameworkClasses; }
 

@@ -38,13 +38,6 @@ namespace
         return text;
     }
 
-    std::string textualId (const TUID id)
-    {
-        char8 text[33] {};
-        FUID::fromTUID (id).toString (text);
-        return text;
-    }
-
     template <size_t size>
     std::string fromUtf16 (const char16 (&text)[size])
     {
@@ -135,14 +128,14 @@ TEST_F (BuiltModule, ClassesDescribeTheComponentTheControllerAndTheCompatibility
         PClassInfo basic {};
         ASSERT_EQ (factory().getClassInfo (i, &basic), kResultOk);
         EXPECT_STREQ (basic.category, classes[i].category);
-        EXPECT_EQ (textualId (basic.cid), withoutSpaces (classes[i].id));
+        EXPECT_EQ (moduleInfoJson::classId (basic.cid), withoutSpaces (classes[i].id));
         EXPECT_STREQ (basic.name, "Gravelhound");
         EXPECT_EQ (basic.cardinality, PClassInfo::kManyInstances);
 
         PClassInfo2 info {};
         ASSERT_EQ (factory2->getClassInfo2 (i, &info), kResultOk);
         EXPECT_STREQ (info.category, classes[i].category);
-        EXPECT_EQ (textualId (info.cid), withoutSpaces (classes[i].id));
+        EXPECT_EQ (moduleInfoJson::classId (info.cid), withoutSpaces (classes[i].id));
         EXPECT_STREQ (info.name, "Gravelhound");
         EXPECT_EQ (info.cardinality, PClassInfo::kManyInstances);
         EXPECT_EQ (info.classFlags, 0u);
@@ -154,7 +147,7 @@ TEST_F (BuiltModule, ClassesDescribeTheComponentTheControllerAndTheCompatibility
         PClassInfoW wide {};
         ASSERT_EQ (factory3->getClassInfoUnicode (i, &wide), kResultOk);
         EXPECT_STREQ (wide.category, classes[i].category);
-        EXPECT_EQ (textualId (wide.cid), withoutSpaces (classes[i].id));
+        EXPECT_EQ (moduleInfoJson::classId (wide.cid), withoutSpaces (classes[i].id));
         EXPECT_EQ (fromUtf16 (wide.name), "Gravelhound");
         EXPECT_EQ (wide.cardinality, PClassInfo::kManyInstances);
         EXPECT_EQ (wide.classFlags, 0u);
@@ -217,7 +210,7 @@ TEST_F (BuiltModule, ComponentNamesItsControllerAndSharesItsProcessor)
     HostedInstance instance (factory(), hostApplication);
     ASSERT_TRUE (instance.isComplete());
 
-    EXPECT_EQ (textualId (instance.controllerClass), withoutSpaces (controllerId));
+    EXPECT_EQ (moduleInfoJson::classId (instance.controllerClass), withoutSpaces (controllerId));
 
     // The controller reaches the component's processor through this interface.
     const TUID sharedProcessor = INLINE_UID (0x0101ABAB, 0xABCDEF01, fourCharacters ("PLWT"), fourCharacters ("GHND"));

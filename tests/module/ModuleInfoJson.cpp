@@ -66,13 +66,6 @@ namespace
         return result + "]";
     }
 
-    std::string classId (const TUID cid)
-    {
-        char8 text[33] {};
-        FUID::fromTUID (cid).toString (text);
-        return text;
-    }
-
     // What the factory's compatibility class writes, or the empty list when
     // the factory has none.
     std::string compatibilityList (IPluginFactory& factory, const std::vector<PClassInfo2>& classes)
@@ -102,6 +95,13 @@ namespace
 
 namespace moduleInfoJson
 {
+    std::string classId (const TUID id)
+    {
+        char8 text[33] {};
+        FUID::fromTUID (id).toString (text);
+        return text;
+    }
+
     std::string describe (IPluginFactory& factory, const std::string& moduleName, const std::string& moduleVersion)
     {
         PFactoryInfo factoryInfo {};

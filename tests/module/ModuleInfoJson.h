@@ -16,4 +16,7 @@ namespace moduleInfoJson
 {
     std::string describe (Steinberg::IPluginFactory& factory, const std::string& moduleName,
                           const std::string& moduleVersion);
+
+    // A class or interface ID as hosts print it: 32 hexadecimal digits.
+    std::string classId (const Steinberg::TUID id);
 }
