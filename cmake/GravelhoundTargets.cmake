@@ -18,16 +18,16 @@ target_link_libraries(gravelhound_code_options INTERFACE
     juce::juce_recommended_config_flags
     juce::juce_recommended_warning_flags)
 
-# Links a test, benchmark or tool against the plug-in's shared code: the very
-# processor, editor and JUCE build that the VST3 module is made of, seen with the
-# same include paths and macro settings so both sides agree on every class layout.
-function(gravelhound_use_shared_code target)
-    target_link_libraries(${target} PRIVATE Gravelhound gravelhound_code_options)
-    target_include_directories(${target} PRIVATE
-        $<TARGET_PROPERTY:Gravelhound,INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${target} PRIVATE
-        $<TARGET_PROPERTY:Gravelhound,COMPILE_DEFINITIONS>)
-endfunction()
+# What a test, benchmark or tool links to use the plug-in's shared code: the
+# very processor, editor and framework build that the plug-in's formats are
+# made of, seen with the same include paths and macro settings so both sides
+# agree on every class layout.
+add_library(gravelhound_shared_code INTERFACE)
+target_link_libraries(gravelhound_shared_code INTERFACE Gravelhound gravelhound_code_options)
+target_include_directories(gravelhound_shared_code INTERFACE
+    $<TARGET_PROPERTY:Gravelhound,INCLUDE_DIRECTORIES>)
+target_compile_definitions(gravelhound_shared_code INTERFACE
+    $<TARGET_PROPERTY:Gravelhound,COMPILE_DEFINITIONS>)
 
 # Sanitizer builds. The test command builds the project a second time with clang
 # for each of these, in build folders of their own:

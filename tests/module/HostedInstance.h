@@ -148,9 +148,9 @@ public:
 
     // beforeActivating runs where hosts set up an instance's values: after the
     // processing setup, before it is switched on.
-    void startProcessing (const std::function<void()>& beforeActivating = {})
+    void startProcessing (const std::function<void()>& beforeActivating = {}, double rate = sampleRate)
     {
-        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, rate };
         ASSERT_EQ (processor->setupProcessing (setup), kResultOk);
 
         // Hosts switch on the buses the plug-in marks active by default;

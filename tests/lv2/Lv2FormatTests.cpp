@@ -1,0 +1,201 @@
+// The LV2 plug-in, loaded through lilv as LV2 hosts load it, against the VST3
+// module: the same processor stands behind both, so for the same signal and
+// knobs they must give the same bits, and an LV2 host's saved state must bring
+// a new instance back to the same sound.
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "HostedInstance.h"
+#include "Lv2Host.h"
+
+using namespace moduleHost;
+
+namespace
+{
+constexpr auto pluginUri = "urn:pellworth:gravelhound";
+constexpr int blocks = 94; // a second at 48 kHz
+
+// Knobs by the names both formats show, at plain values whose normalised
+// form is exact, so that both formats hand the processor the same float.
+using Knobs = std::vector<std::pair<std::string, float>>;
+
+struct Setting
+{
+    const char* name;
+    Knobs knobs;
+    int fromBlock; // where the knobs move, as a user turns them while playing
+};
+
+const Setting settings[] = {
+    { "defaults", {}, 0 },
+    { "full fuzz with Glassy Cleans", { { "Fuzz", 11.0f }, { "Glassy Cleans", 1.0f } }, 0 },
+    { "tone, bass, gate and bias", { { "Tone", 8.25f }, { "Bass", 5.5f }, { "Gate", 2.75f }, { "Bias", 7.5f } }, 0 },
+    { "fuzz turned up while playing", { { "Fuzz", 8.25f } }, 40 },
+};
+
+class Lv2Format : public BuiltModule
+{
+protected:
+    void SetUp() override
+    {
+        BuiltModule::SetUp();
+        ASSERT_NE (bundle.plugin(), nullptr) << pluginUri << " is not in " << GRAVELHOUND_BUILT_LV2;
+        for (const auto& parameter : bundle.parameters())
+            lv2Parameters[parameter.label] = parameter;
+    }
+
+    // The VST3 controller's parameters by title.
+    std::map<std::string, Vst::ParameterInfo> vst3Parameters (HostedInstance& instance)
+    {
+        std::map<std::string, Vst::ParameterInfo> result;
+        for (int32 i = 0; i < instance.controller->getParameterCount(); ++i)
+        {
+            Vst::ParameterInfo info {};
+            instance.controller->getParameterInfo (i, info);
+            result[toUtf8 (info.title)] = info;
+        }
+        return result;
+    }
+
+    static std::string toUtf8 (const Vst::String128 text)
+    {
+        std::string result;
+        for (int i = 0; i < 128 && text[i] != 0; ++i)
+            result += (char) text[i];
+        return result;
+    }
+
+    std::vector<StereoBlock> renderVst3 (const Setting& setting, double rate)
+    {
+        HostedInstance instance (factory(), hostApplication);
+        EXPECT_TRUE (instance.isComplete());
+        instance.startProcessing ({}, rate);
+        const auto ids = vst3Parameters (instance);
+
+        std::vector<StereoBlock> output;
+        for (int block = 0; block < blocks; ++block)
+        {
+            ParameterChanges changes;
+            if (block == setting.fromBlock)
+                for (const auto& [name, plain] : setting.knobs)
+                {
+                    const auto& range = lv2Parameters.at (name);
+                    changes.set (ids.at (name).id, (plain - range.minimum) / (range.maximum - range.minimum));
+                }
+            output.push_back (instance.process (pluckedNotes (block), &changes));
+        }
+        return output;
+    }
+
+    std::vector<StereoBlock> renderLv2 (lv2Host::Instance& instance, const Setting& setting)
+    {
+        std::vector<StereoBlock> output;
+        for (int block = 0; block < blocks; ++block)
+        {
+            if (block == setting.fromBlock)
+                for (const auto& [name, plain] : setting.knobs)
+                    instance.set (lv2Parameters.at (name).uri, plain);
+            StereoBlock result (blockSize);
+            result.channels = instance.run (pluckedNotes (block).channels);
+            output.push_back (result);
+        }
+        return output;
+    }
+
+    // The first block whose bits differ, or -1.
+    static int firstDifference (const std::vector<StereoBlock>& a, const std::vector<StereoBlock>& b)
+    {
+        for (size_t block = 0; block < std::min (a.size(), b.size()); ++block)
+            for (size_t channel = 0; channel < 2; ++channel)
+                if (std::memcmp (a[block].channels[channel].data(), b[block].channels[channel].data(),
+                                 sizeof (float) * (size_t) blockSize) != 0)
+                    return (int) block;
+        return a.size() == b.size() ? -1 : (int) std::min (a.size(), b.size());
+    }
+
+    lv2Host::Bundle bundle { GRAVELHOUND_BUILT_LV2, pluginUri };
+    lv2Host::UridMap urids;
+    std::map<std::string, lv2Host::Parameter> lv2Parameters;
+};
+
+TEST_F (Lv2Format, ShowsTheKnobsWithTheVst3sNamesRangesAndDefaults)
+{
+    HostedInstance instance (factory(), hostApplication);
+    ASSERT_TRUE (instance.isComplete());
+    const auto vst3 = vst3Parameters (instance);
+
+    // Every parameter but the host's own bypass, which LV2 hosts provide themselves.
+    EXPECT_EQ (lv2Parameters.size() + 1, vst3.size());
+    for (const auto& [label, parameter] : lv2Parameters)
+    {
+        SCOPED_TRACE (label);
+        ASSERT_EQ (vst3.count (label), 1u);
+        const auto& info = vst3.at (label);
+
+        // The VST3 shows its ranges as text at either end.
+        const auto textAt = [&] (Vst::ParamValue normalised)
+        {
+            Vst::String128 text {};
+            instance.controller->getParamStringByValue (info.id, normalised, text);
+            return toUtf8 (text);
+        };
+        const auto lowest = textAt (0.0), highest = textAt (1.0);
+
+        if (parameter.toggled)
+        {
+            EXPECT_EQ (info.stepCount, 1);
+            EXPECT_EQ (parameter.minimum, 0.0f);
+            EXPECT_EQ (parameter.maximum, 1.0f);
+        }
+        else
+        {
+            EXPECT_EQ (parameter.minimum, std::stof (lowest)) << lowest;
+            EXPECT_EQ (parameter.maximum, std::stof (highest)) << highest;
+        }
+
+        // The Turtle writes six significant digits.
+        EXPECT_NEAR ((parameter.defaultValue - parameter.minimum) / (parameter.maximum - parameter.minimum),
+                     info.defaultNormalizedValue, 1e-6);
+    }
+}
+
+TEST_F (Lv2Format, RendersTheVst3ModulesBitsAtEachRate)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+        for (const auto& setting : settings)
+        {
+            SCOPED_TRACE (std::string (setting.name) + " at " + std::to_string ((int) rate) + " Hz");
+            lv2Host::Instance lv2 (bundle, urids, rate, blockSize);
+            ASSERT_TRUE (lv2.isValid());
+
+            EXPECT_EQ (firstDifference (renderLv2 (lv2, setting), renderVst3 (setting, rate)), -1);
+        }
+}
+
+TEST_F (Lv2Format, StateSavedFromOneInstanceRestoresIntoAnother)
+{
+    const auto& setting = settings[2];
+    lv2Host::Instance first (bundle, urids, 48000.0, blockSize);
+    ASSERT_TRUE (first.isValid());
+    renderLv2 (first, setting);
+    const auto saved = first.saveState();
+    ASSERT_FALSE (saved.empty());
+
+    // A project reopened: a fresh instance given the saved state, played
+    // without touching a knob, must sound like one whose knobs were turned.
+    lv2Host::Instance reopened (bundle, urids, 48000.0, blockSize);
+    ASSERT_TRUE (reopened.restoreState (saved));
+    const auto restored = renderLv2 (reopened, settings[0]);
+
+    lv2Host::Instance turned (bundle, urids, 48000.0, blockSize);
+    EXPECT_EQ (firstDifference (restored, renderLv2 (turned, setting)), -1);
+
+    lv2Host::Instance untouched (bundle, urids, 48000.0, blockSize);
+    EXPECT_NE (firstDifference (restored, renderLv2 (untouched, settings[0])), -1);
+
+    // And it saves again what it was given.
+    EXPECT_EQ (reopened.saveState(), saved);
+}
+}
