@@ -19,6 +19,14 @@ target_link_libraries(gravelhound_windows_image_libraries INTERFACE
     "${GRAVELHOUND_WINDOWS_ZLIB}")
 target_link_libraries(Gravelhound PRIVATE gravelhound_windows_image_libraries)
 
+# The Windows build hosts nothing and reads no recordings, so the framework's
+# audio file formats, which the app's audio modules bring along, are built
+# without the codecs Debian's framework takes from system libraries.
+target_compile_definitions(Gravelhound PUBLIC
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_MP3AUDIOFORMAT=0)
+
 # mingw's GCC cannot keep the stack 32-byte aligned on Windows, so an AVX2
 # value it spills there would fault on an aligned move: the assembler writes
 # every vector move of the vector maths unaligned instead.
@@ -31,6 +39,8 @@ set_source_files_properties("${PROJECT_SOURCE_DIR}/plugin/VectorMaths.cpp"
 # shipped module carries no debugging symbols (mingw's runtime libraries have
 # them, and would double the module's size).
 target_link_options(Gravelhound_VST3 PRIVATE -static $<$<CONFIG:Release>:-s>)
+# The app, likewise, runs from wherever it is unpacked.
+target_link_options(Gravelhound_Standalone PRIVATE -static $<$<CONFIG:Release>:-s>)
 
 set(windows_dir "${CMAKE_CURRENT_LIST_DIR}/windows")
 target_sources(Gravelhound_VST3 PRIVATE
@@ -76,17 +86,30 @@ if(GRAVELHOUND_VALIDATORS_BIN)
                 -infopath "${GRAVELHOUND_BUILT_VST3}/Contents/Resources/moduleinfo.json")
 endif()
 
-# The bundle as users install it, zipped: Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3.
+# The bundle as users install it and the app, zipped:
+# Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3 and Gravelhound.exe.
 set(GRAVELHOUND_WINDOWS_ZIP "${CMAKE_BINARY_DIR}/Gravelhound-${PROJECT_VERSION}-windows-x64.zip")
+set(zip_contents "${CMAKE_BINARY_DIR}/zip-contents")
 add_custom_command(OUTPUT "${GRAVELHOUND_WINDOWS_ZIP}"
-    COMMAND "${CMAKE_COMMAND}" -E rm -f "${GRAVELHOUND_WINDOWS_ZIP}"
-    COMMAND "${CMAKE_COMMAND}" -E tar cf "${GRAVELHOUND_WINDOWS_ZIP}" --format=zip Gravelhound.vst3
-    WORKING_DIRECTORY "$<TARGET_FILE_DIR:Gravelhound_VST3>/../../.."
-    DEPENDS Gravelhound_VST3
+    COMMAND "${CMAKE_COMMAND}" -E rm -rf "${GRAVELHOUND_WINDOWS_ZIP}" "${zip_contents}"
+    COMMAND "${CMAKE_COMMAND}" -E copy_directory "${GRAVELHOUND_BUILT_VST3}" "${zip_contents}/Gravelhound.vst3"
+    COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:Gravelhound_Standalone>" "${zip_contents}/Gravelhound.exe"
+    COMMAND "${CMAKE_COMMAND}" -E chdir "${zip_contents}"
+            "${CMAKE_COMMAND}" -E tar cf "${GRAVELHOUND_WINDOWS_ZIP}" --format=zip Gravelhound.vst3 Gravelhound.exe
+    DEPENDS Gravelhound_VST3 Gravelhound_Standalone
     VERBATIM)
 add_custom_target(gravelhound_windows_zip ALL DEPENDS "${GRAVELHOUND_WINDOWS_ZIP}")
 
-add_test(NAME windows_zip_holds_the_bundle
+add_test(NAME windows_zip_holds_the_bundle_and_the_app
     COMMAND "${CMAKE_COMMAND}" -E tar tf "${GRAVELHOUND_WINDOWS_ZIP}")
-set_tests_properties(windows_zip_holds_the_bundle PROPERTIES
-    PASS_REGULAR_EXPRESSION "Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3.*Gravelhound.vst3/Contents/Resources/moduleinfo.json|Gravelhound.vst3/Contents/Resources/moduleinfo.json.*Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3")
+set_tests_properties(windows_zip_holds_the_bundle_and_the_app PROPERTIES
+    PASS_REGULAR_EXPRESSION "Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3.*Gravelhound.vst3/Contents/Resources/moduleinfo.json.*Gravelhound.exe|Gravelhound.vst3/Contents/Resources/moduleinfo.json.*Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3.*Gravelhound.exe")
+
+# The app under Wine: it starts, shows the editor in its window, and ends
+# cleanly when the window is closed.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME windows_app_under_wine
+    COMMAND ${Python3_EXECUTABLE} "${PROJECT_SOURCE_DIR}/tests/standalone/app_under_wine.py"
+            "${PROJECT_SOURCE_DIR}/scripts/wine-run.sh" "${CMAKE_BINARY_DIR}/wine-prefix"
+            "$<TARGET_FILE:Gravelhound_Standalone>")
+set_tests_properties(windows_app_under_wine PROPERTIES TIMEOUT 300)

@@ -8,12 +8,16 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_COMPILERCHECK=content
 
+# The tests' Python is Debian's, for which the setup installs their modules,
+# whatever other Python comes first on the PATH.
+debian_python=-DPython3_EXECUTABLE=/usr/bin/python3
+
 configure() {
     cmake -S "$root" -B "$build_dir" -G Ninja \
         -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_C_COMPILER_LAUNCHER=ccache \
         -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-        "$@"
+        "$debian_python" "$@"
 }
 
 build() {
@@ -33,7 +37,7 @@ configure_sanitized() {
         -DCMAKE_CXX_COMPILER=clang++-22 \
         -DCMAKE_C_COMPILER_LAUNCHER=ccache \
         -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-        -DGRAVELHOUND_SANITIZER="$2"
+        -DGRAVELHOUND_SANITIZER="$2" "$debian_python"
 }
 
 # The Windows module: the same sources cross-built with mingw-w64, beside the
@@ -51,6 +55,7 @@ configure_windows() {
         -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 \
         -DGRAVELHOUND_WINDOWS_DEPS="$deps" \
         -DGRAVELHOUND_LINUX_MODULE_RENDER="$build_dir/tests/module/module-render.f32" \
+        "$debian_python" \
         -DGRAVELHOUND_LINUX_MODULE_INFO="$build_dir/Gravelhound_artefacts/Release/VST3/Gravelhound.vst3/Contents/Resources/moduleinfo.json" \
         "$@"
 }

@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
-# The main job: set up the machine, build the plug-in and its renderer, install
-# the VST3 bundle where Linux hosts look for it, and play the demo riff through
-# it at a few settings.
+# The main job: set up the machine, build the plug-in (VST3 and LV2), the app
+# and the renderer, install them where Linux hosts and desktops look for a
+# user's own, and play the demo riff through the plug-in at a few settings.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" run
 configure
-build --target Gravelhound_VST3 gravelhound-render
+build --target Gravelhound_VST3 Gravelhound_LV2 Gravelhound_Standalone gravelhound-render
 
-bundle="$build_dir/Gravelhound_artefacts/Release/VST3/Gravelhound.vst3"
-dest="$HOME/.vst3"
-mkdir -p "$dest"
-rm -rf "$dest/Gravelhound.vst3"
-cp -R "$bundle" "$dest/"
-echo "Gravelhound.vst3 installed to $dest/Gravelhound.vst3"
+# Each format where Linux hosts and desktops look for a user's own.
+artefacts="$build_dir/Gravelhound_artefacts/Release"
+bundle="$artefacts/VST3/Gravelhound.vst3"
+install_bundle() {
+    mkdir -p "$2"
+    rm -rf "$2/$(basename "$1")"
+    cp -R "$1" "$2/"
+    echo "$(basename "$1") installed to $2/$(basename "$1")"
+}
+install_bundle "$bundle" "$HOME/.vst3"
+install_bundle "$artefacts/LV2/Gravelhound.lv2" "$HOME/.lv2"
+
+app="$HOME/.local/bin/gravelhound"
+applications="$HOME/.local/share/applications"
+icons="$HOME/.local/share/icons/hicolor/256x256/apps"
+mkdir -p "$(dirname "$app")" "$applications" "$icons"
+install -m 755 "$artefacts/Standalone/Gravelhound" "$app"
+install -m 644 "$root/resources/icon.png" "$icons/gravelhound.png"
+sed "s|@GRAVELHOUND_APP@|$app|" "$root/app/gravelhound.desktop.in" > "$applications/gravelhound.desktop"
+echo "The app installed to $app, in the desktop's menu as Gravelhound"
 
 render="$build_dir/tools/gravelhound-render"
 demo="$root/demo/dry-riff.wav"
@@ -35,3 +49,4 @@ echo
 echo "The dry riff:     $demo"
 echo "Renders, plots:   $out/{clean,default,full-fuzz}.{wav,png}"
 echo "Render your own:  $render --help"
+echo "Play live:        gravelhound (JACK or ALSA; Options sets the audio device)"

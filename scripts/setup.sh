@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests and the tools need, from Debian's archive.
-# Safe to run any number of times: it asks apt only for what is missing.
+# Installs what the build needs from Debian's archive: for the run command
+# ("run": the plug-in, the app and the renderer) or for the test command
+# ("test", the default: everything). Safe to run any number of times: it asks
+# apt only for what is missing.
 set -euo pipefail
 
-packages=(
+# What building and running the plug-in, the app and the renderer need.
+run_packages=(
     # toolchain
-    cmake ninja-build g++ pkg-config ccache
+    cmake ninja-build g++ pkg-config ccache python3
     # the framework, with the headers and system libraries it builds against
     juce-modules-source
     # FLAC input for the renderer, read through the system library
@@ -13,20 +16,32 @@ packages=(
     # the chain's vector maths (Highway: headers, and its CPU detection,
     # which the built module loads)
     libhwy-dev
-    # tests and benchmarks; the benchmarks time a peer, guitarix's Fuzz Face
-    # LV2, through Debian's LV2 host library
-    libgtest-dev libbenchmark-dev liblilv-dev guitarix-lv2
+    # the app's JACK support (the framework loads libjack when it runs)
+    libjack-jackd2-dev
+    # LV2 hosting for the LV2 tests and the benchmarks' peer, and the test and
+    # benchmark libraries: the build describes its tests whether or not they run
+    liblilv-dev libgtest-dev libbenchmark-dev
+    # a font for the text the renderer draws on its plots
+    fonts-dejavu-core
+)
+
+# What the test command needs besides.
+test_packages=(
+    # the benchmarks' peer, guitarix's Fuzz Face LV2
+    guitarix-lv2
     # sanitizer and fuzzing builds: AddressSanitizer, UBSan, ThreadSanitizer,
     # RealtimeSanitizer and libFuzzer
     clang-22 libclang-rt-22-dev llvm-22
-    # a real X display for the editor tests, and a font for text drawn by the tools
-    xvfb xauth fonts-dejavu-core
-    # the X libraries the host tests link by name to keep them resident
-    libx11-6 libxext6 libxcursor1 libxinerama1 libxrender1 libxrandr2
-    # a real DAW for the host tests: Ardour 7, run headless, and the Python
-    # that drives it
-    ardour python3
-    # rendering the picture frames from their SVG sources
+    # a real X display for the editor tests, and the X libraries the host
+    # tests link by name to keep them resident
+    xvfb xauth libx11-6 libxext6 libxcursor1 libxinerama1 libxrender1 libxrandr2
+    # a real DAW for the host tests: Ardour 7, run headless
+    ardour
+    # a real audio server for the app, and the X client that closes its window
+    jackd2 python3-xlib
+    # the LV2 Turtle's validator, and the desktop entry's
+    sordi desktop-file-utils
+    # rendering the picture frames and the icon from their SVG sources
     librsvg2-bin pngquant
     # the Windows module: the mingw-w64 cross compilers, zlib for Windows, the
     # tools that fetch and unpack Debian's libpng and libjpeg-turbo sources,
@@ -34,6 +49,13 @@ packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev
     dpkg-dev xz-utils debian-archive-keyring googletest wine64
 )
+
+profile="${1:-test}"
+case "$profile" in
+    run)  packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *)    echo "usage: setup.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

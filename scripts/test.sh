@@ -4,7 +4,7 @@
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" test
 
 # The field's own VST3 validators, built from their sources beside the project
 # (cached per source hash) and run by the suite against the built module.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Renders the picture-show frames behind the knob:
 #   resources/art/frameNNN.svg  ->  resources/frameNNN.png
+# and the app's icon, the hound's head cut square from the first frame:
+#   resources/art/frame000.svg  ->  resources/icon.png
 # Each PNG is 1920 px wide at its own height (the player stretches every
 # frame to the window) and is quantised to an 8-bit palette with fixed
 # options and no metadata, so running this twice gives identical bytes.
@@ -62,3 +64,16 @@ for i in "${!heights[@]}"; do
     fi
     printf '%s  %sx%s  %s bytes\n' "$name.png" "$got_w" "$got_h" "$(wc -c < "$png")"
 done
+
+# The icon: the first frame seen through a square window on the hound's head.
+icon_size=256
+sed -e 's/viewBox="0 0 1920 1080" preserveAspectRatio="none"/viewBox="1180 250 420 420"/' \
+    -e "s/width=\"1920\" height=\"1080\"/width=\"$icon_size\" height=\"$icon_size\"/" \
+    "$here/frame000.svg" > "$tmp/icon.svg"
+if ! grep -q 'viewBox="1180 250 420 420"' "$tmp/icon.svg"; then
+    echo "render.sh: frame000.svg no longer has the frame's viewBox to cut the icon from" >&2
+    exit 1
+fi
+rsvg-convert --format=png --output="$tmp/icon.png" "$tmp/icon.svg"
+pngquant --force --strip --speed 1 --floyd=0.6 --output "$out/icon.png" 256 -- "$tmp/icon.png"
+printf '%s  %sx%s  %s bytes\n' icon.png "$(be_uint "$out/icon.png" 16 4)" "$(be_uint "$out/icon.png" 20 4)" "$(wc -c < "$out/icon.png")"

@@ -1,0 +1,74 @@
+// The standalone app: the plug-in's editor in a window of its own, playing
+// through the framework's audio devices (JACK, or ALSA directly), with its
+// audio settings and the plug-in's state kept in ~/.config/Gravelhound.settings
+// as the framework keeps them. It is the framework's own standalone app but
+// for one thing: a request to end from outside quits the way closing the
+// window does, instead of killing the app where it stands.
+
+#include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include "app/TerminationRequests.h"
+
+namespace
+{
+class StandaloneApp final : public juce::JUCEApplication
+{
+public:
+    StandaloneApp()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = getApplicationName();
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+       #if JUCE_LINUX
+        options.folderName = "~/.config";
+       #endif
+        settings.setStorageParameters (options);
+    }
+
+    const juce::String getApplicationName() override      { return JucePlugin_Name; }
+    const juce::String getApplicationVersion() override   { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override            { return true; }
+
+    void initialise (const juce::String&) override
+    {
+        const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+        window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background,
+                                                                 settings.getUserSettings(), false);
+        window->setVisible (true);
+        terminationRequests = std::make_unique<TerminationRequests> ([this] { systemRequestedQuit(); });
+    }
+
+    void shutdown() override
+    {
+        terminationRequests = nullptr;
+        window = nullptr;
+        settings.saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (window != nullptr)
+            window->pluginHolder->savePluginState();
+
+        // An open dialog (the audio settings) is closed first, and the
+        // request made again once it has gone.
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+            juce::Timer::callAfterDelay (100, [] { if (auto* app = getInstance()) app->systemRequestedQuit(); });
+        else
+            quit();
+    }
+
+private:
+    juce::ApplicationProperties settings;
+    std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<TerminationRequests> terminationRequests;
+};
+}
+
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new StandaloneApp();
+}

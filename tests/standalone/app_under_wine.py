@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""The Windows app under Wine, on the X display the test runs on: it must
+start, open its window with the editor in it (at least the editor's size:
+with the framework's title bar around it), and end with status 0 when the
+window is closed.
+
+    app_under_wine.py WINE_RUN PREFIX APP.exe
+"""
+
+import os
+import subprocess
+import sys
+
+from app_window import close_window
+
+EDITOR_SIZE = (960, 540)
+
+
+def main():
+    wine_run, prefix, app = sys.argv[1:]
+    process = subprocess.Popen([wine_run, prefix, app], stdin=subprocess.DEVNULL)
+    try:
+        size = close_window(os.environ["DISPLAY"])
+        status = process.wait(60)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+    print("the window: %dx%d; the app ended with status %d" % (size + (status,)))
+    if size[0] < EDITOR_SIZE[0] or size[1] < EDITOR_SIZE[1] or status != 0:
+        sys.exit("expected room for the editor's %dx%d and status 0" % EDITOR_SIZE)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""The standalone app on a real audio server: JACK's own server on its dummy
+backend, and the app on a virtual X display, both started here and stopped
+again at the end.
+
+A JACK client plays the demo riff into the app's inputs and records its
+outputs; the recording, aligned for the delay through the server, must match
+the offline renderer's output at the same (default) settings. The app must
+end cleanly, with exit status 0 and its JACK ports gone, both when sent
+SIGTERM and when its window is closed, and no JACK, X or app process may be
+left behind.
+
+    standalone_on_jack.py --app Gravelhound --client jack-play-record
+        --renderer gravelhound-render --bundle Gravelhound.vst3
+        --riff demo/dry-riff.wav --work FOLDER
+"""
+
+import argparse
+import array
+import math
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import wave
+
+from app_window import act_as_window_manager, close_window
+
+RATE, PERIOD = 48000, 512
+SECONDS = 5
+EXTRA = 8 * PERIOD
+# The app has played silence since it started, the renderer starts fresh: the
+# 1 Hz DC trackers take two seconds to forget the difference to below -110 dB.
+COMPARED_FROM = 2 * RATE
+RMS_BOUND_DB, SAMPLE_BOUND = -80.0, 1e-4
+EDITOR_SIZE = (960, 540)
+SERVER = "gravelhound-test-%d" % os.getpid()
+
+
+def wait_for(what, test, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        result = test()
+        if result:
+            return result
+        time.sleep(0.1)
+    raise RuntimeError("gave up waiting for " + what)
+
+
+def read_riff(path):
+    with wave.open(path) as w:
+        if (w.getframerate(), w.getnchannels(), w.getsampwidth()) != (RATE, 1, 3):
+            sys.exit("%s: expected 48 kHz mono 24-bit" % path)
+        raw = w.readframes(SECONDS * RATE)
+    return array.array("f", (int.from_bytes(raw[i:i + 3], "little", signed=True) / 8388608.0
+                             for i in range(0, len(raw), 3)))
+
+
+def write_float_wav(path, samples):
+    data = samples.tobytes()
+    header = (b"RIFF" + (36 + len(data)).to_bytes(4, "little") + b"WAVEfmt "
+              + (16).to_bytes(4, "little") + (3).to_bytes(2, "little") + (1).to_bytes(2, "little")
+              + RATE.to_bytes(4, "little") + (RATE * 4).to_bytes(4, "little") + (4).to_bytes(2, "little")
+              + (32).to_bytes(2, "little") + b"data" + len(data).to_bytes(4, "little"))
+    with open(path, "wb") as f:
+        f.write(header + data)
+
+
+def read_float_wav_channel(path):
+    data = open(path, "rb").read()
+    position, channels = 12, 1
+    while position + 8 <= len(data):
+        name, size = data[position:position + 4], int.from_bytes(data[position + 4:position + 8], "little")
+        if name == b"fmt ":
+            channels = int.from_bytes(data[position + 10:position + 12], "little")
+        if name == b"data":
+            samples = array.array("f")
+            samples.frombytes(data[position + 8:position + 8 + size])
+            return samples[0::channels]
+        position += 8 + size + (size & 1)
+    sys.exit("%s: no audio" % path)
+
+
+class Rig:
+    """Xvfb and jackd, and the app's processes, all ended on close()."""
+
+    def __init__(self, work, app):
+        self.work, self.app, self.processes = work, app, []
+        read_end, write_end = os.pipe()
+        self.xvfb = self.start(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+                                "-screen", "0", "1280x1024x24"], pass_fds=(write_end,))
+        os.close(write_end)
+        self.display = ":" + os.read(read_end, 16).decode().strip()
+        os.close(read_end)
+        act_as_window_manager(self.display)
+
+        self.env = dict(os.environ, HOME=os.path.join(work, "home"), DISPLAY=self.display,
+                        JACK_DEFAULT_SERVER=SERVER, JACK_NO_AUDIO_RESERVATION="1")
+        self.jackd = self.start(["jackd", "--no-realtime", "-n", SERVER, "-d", "dummy",
+                                 "-r", str(RATE), "-p", str(PERIOD)])
+        wait_for("the JACK server", lambda: "system:playback_1" in self.ports(), 20)
+
+    def start(self, command, **options):
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=open(os.path.join(
+            self.work, os.path.basename(command[0]) + ".log"), "ab"), stderr=subprocess.STDOUT,
+            env=getattr(self, "env", None), **options)
+        self.processes.append(process)
+        return process
+
+    def ports(self):
+        result = subprocess.run(["jack_lsp"], env=self.env, capture_output=True, text=True)
+        return result.stdout.split("\n") if result.returncode == 0 else []
+
+    def launch_app(self):
+        app = self.start([self.app])
+        wait_for("the app's JACK ports", lambda: "Gravelhound:out_1" in self.ports(), 30)
+        return app
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+def settle(app, rig, how):
+    """The app's exit status once it has ended, and whether its ports went with it."""
+    try:
+        status = app.wait(20)
+    except subprocess.TimeoutExpired:
+        return "%s: the app did not end within 20 s" % how
+    if status != 0:
+        return "%s: the app ended with status %d" % (how, status)
+    if any(port.startswith("Gravelhound:") for port in rig.ports()):
+        return "%s: the app's JACK ports outlived it" % how
+    return None
+
+
+def compare(recorded, expected):
+    """The delay through the server and the difference once aligned."""
+    def error_at(delay):
+        return sum(abs(recorded[delay + i] - expected[i]) for i in range(COMPARED_FROM, len(expected), 97))
+
+    delay = min(range(0, EXTRA + 1), key=error_at)
+    errors = [recorded[delay + i] - expected[i] for i in range(COMPARED_FROM, len(expected))]
+    rms = math.sqrt(sum(e * e for e in errors) / len(errors))
+    return delay, 20 * math.log10(max(rms, 1e-30)), max(abs(e) for e in errors)
+
+
+def stray_processes(rig):
+    """Any process still running with this test's JACK server, X display or home."""
+    strays = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            command = open("/proc/%s/cmdline" % pid, "rb").read().replace(b"\0", b" ").decode(errors="replace")
+            environment = open("/proc/%s/environ" % pid, "rb").read().decode(errors="replace")
+        except OSError:
+            continue
+        if SERVER in command or int(pid) == rig.xvfb.pid or "HOME=" + rig.env["HOME"] + "\0" in environment:
+            strays.append("%s %s" % (pid, command.strip()))
+    return strays
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--app", "--client", "--renderer", "--bundle", "--riff", "--work"):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    config = os.path.join(work, "home", ".config")
+    os.makedirs(config)
+    # JACK, and the input heard: the framework's app mutes its input until a
+    # user says otherwise, against feedback through a laptop's microphone.
+    with open(os.path.join(config, "Gravelhound.settings"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n'
+                '  <VALUE name="audioSetup">\n'
+                '    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>\n'
+                '  </VALUE>\n'
+                '  <VALUE name="shouldMuteInput" val="0"/>\n</PROPERTIES>\n')
+
+    dry = read_riff(args.riff)
+    dry.tofile(open(os.path.join(work, "dry.f32"), "wb"))
+    write_float_wav(os.path.join(work, "dry.wav"), dry)
+    subprocess.run([args.renderer, "--plugin", args.bundle, os.path.join(work, "dry.wav"),
+                    os.path.join(work, "render.wav")], check=True, stdout=subprocess.DEVNULL)
+    expected = read_float_wav_channel(os.path.join(work, "render.wav"))
+
+    failures = []
+    rig = Rig(work, os.path.abspath(args.app))
+    try:
+        app = rig.launch_app()
+        subprocess.run([args.client, "Gravelhound", os.path.join(work, "dry.f32"),
+                        os.path.join(work, "recorded.f32"), str(EXTRA)], env=rig.env, check=True)
+        recorded = array.array("f")
+        recorded.frombytes(open(os.path.join(work, "recorded.f32"), "rb").read())
+        delay, rms_db, largest = compare(recorded[0::2], expected)
+        _, rms_db_right, largest_right = compare(recorded[1::2], expected)
+        print("played through JACK: delay %d samples, difference %.1f dB RMS (largest %.3g), right %.1f dB RMS"
+              % (delay, rms_db, largest, rms_db_right))
+        if max(rms_db, rms_db_right) >= RMS_BOUND_DB or max(largest, largest_right) >= SAMPLE_BOUND:
+            failures.append("the app's output is not the renderer's")
+
+        size = close_window(rig.display, close=False)
+        print("the window: %dx%d" % size)
+        if size[0] < EDITOR_SIZE[0] or size[1] < EDITOR_SIZE[1]:
+            failures.append("the window is %dx%d, too small for the editor's %dx%d" % (size + EDITOR_SIZE))
+
+        app.send_signal(signal.SIGTERM)
+        failures.append(settle(app, rig, "SIGTERM"))
+        saved = open(os.path.join(config, "Gravelhound.settings")).read()
+        if 'name="filterState"' not in saved:
+            failures.append("the app did not save the plug-in's state on SIGTERM")
+    finally:
+        rig.close()
+
+    try:
+        wait_for("every process to end", lambda: not stray_processes(rig), 10)
+    except RuntimeError:
+        failures.append("processes left behind: " + "; ".join(stray_processes(rig)))
+
+    failures = [f for f in failures if f]
+    if failures:
+        sys.exit("failed:\n  " + "\n  ".join(failures))
+    print("the app played, and ended cleanly, leaving nothing behind")
+
+
+if __name__ == "__main__":
+    main()
