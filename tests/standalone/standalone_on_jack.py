@@ -89,11 +89,15 @@ class Rig:
     def __init__(self, work, app):
         self.work, self.app, self.processes = work, app, []
         read_end, write_end = os.pipe()
-        self.xvfb = self.start(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp",
+        # Without -noreset the server forgets every atom whenever its last
+        # client leaves, the window manager's among them.
+        self.xvfb = self.start(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset",
                                 "-screen", "0", "1280x1024x24"], pass_fds=(write_end,))
         os.close(write_end)
-        self.display = ":" + os.read(read_end, 16).decode().strip()
-        os.close(read_end)
+        # The server writes the number, then a newline, and dies if the pipe
+        # has gone in between.
+        with os.fdopen(read_end, "rb") as numbers:
+            self.display = ":" + numbers.readline().decode().strip()
         act_as_window_manager(self.display)
 
         self.env = dict(os.environ, HOME=os.path.join(work, "home"), DISPLAY=self.display,
@@ -218,6 +222,13 @@ def main():
         saved = open(os.path.join(config, "Gravelhound.settings")).read()
         if 'name="filterState"' not in saved:
             failures.append("the app did not save the plug-in's state on SIGTERM")
+
+        # A request made while the app is still setting its window up can go
+        # unheard; a user's comes a moment after the window shows.
+        app = rig.launch_app()
+        time.sleep(1)
+        close_window(rig.display)
+        failures.append(settle(app, rig, "closing the window"))
     finally:
         rig.close()
 
@@ -229,7 +240,7 @@ def main():
     failures = [f for f in failures if f]
     if failures:
         sys.exit("failed:\n  " + "\n  ".join(failures))
-    print("the app played, and ended cleanly, leaving nothing behind")
+    print("the app played, and ended cleanly both ways, leaving nothing behind")
 
 
 if __name__ == "__main__":
