@@ -88,16 +88,16 @@ class Rig:
 
     def __init__(self, work, app):
         self.work, self.app, self.processes = work, app, []
-        read_end, write_end = os.pipe()
-        # Without -noreset the server forgets every atom whenever its last
-        # client leaves, the window manager's among them.
-        self.xvfb = self.start(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset",
-                                "-screen", "0", "1280x1024x24"], pass_fds=(write_end,))
-        os.close(write_end)
-        # The server writes the number, then a newline, and dies if the pipe
-        # has gone in between.
-        with os.fdopen(read_end, "rb") as numbers:
-            self.display = ":" + numbers.readline().decode().strip()
+        # A display of its own, well away from :0, where the framework looks
+        # when DISPLAY is unset, and from xvfb-run's numbers. Without -noreset
+        # the server would forget every atom whenever its last client left,
+        # the window manager's among them.
+        number = next(n for n in range(150, 250) if not os.path.exists("/tmp/.X%d-lock" % n)
+                      and not os.path.exists("/tmp/.X11-unix/X%d" % n))
+        self.display = ":%d" % number
+        self.xvfb = self.start(["Xvfb", self.display, "-nolisten", "tcp", "-noreset",
+                                "-screen", "0", "1280x1024x24"])
+        wait_for("the X server", lambda: os.path.exists("/tmp/.X11-unix/X%d" % number), 20)
         act_as_window_manager(self.display)
 
         self.env = dict(os.environ, HOME=os.path.join(work, "home"), DISPLAY=self.display,
