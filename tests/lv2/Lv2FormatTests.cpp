@@ -195,7 +195,14 @@ TEST_F (Lv2Format, StateSavedFromOneInstanceRestoresIntoAnother)
     lv2Host::Instance untouched (bundle, urids, 48000.0, blockSize);
     EXPECT_NE (firstDifference (restored, renderLv2 (untouched, settings[0])), -1);
 
-    // And it saves again what it was given.
+    // It tells its host the knobs' restored values, for the host's own
+    // controls to show, and saves again what it was given.
+    for (const auto& [name, plain] : setting.knobs)
+    {
+        const auto& uri = lv2Parameters.at (name).uri;
+        ASSERT_EQ (reopened.reportedValues().count (uri), 1u) << name;
+        EXPECT_EQ (reopened.reportedValues().at (uri), plain) << name;
+    }
     EXPECT_EQ (reopened.saveState(), saved);
 }
 }

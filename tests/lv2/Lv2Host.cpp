@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/parameters/parameters.h>
@@ -214,6 +215,23 @@ Stereo Instance::run (const Stereo& input)
     reply->type = urids.map (LV2_ATOM__Chunk);
 
     lilv_instance_run (instance, samples);
+
+    const auto set = urids.map (LV2_PATCH__Set), floatType = urids.map (LV2_ATOM__Float);
+    const auto* replies = reinterpret_cast<const LV2_Atom_Sequence*> (controlOutBuffer.data());
+    LV2_ATOM_SEQUENCE_FOREACH (replies, event)
+    {
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+        if (event->body.type != urids.map (LV2_ATOM__Object) || object->body.otype != set)
+            continue;
+
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get (object, urids.map (LV2_PATCH__property), &property,
+                             urids.map (LV2_PATCH__value), &value, 0);
+        if (property != nullptr && value != nullptr && value->type == floatType)
+            if (const auto* uri = urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body))
+                reported[uri] = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
+    }
     return output;
 }
 

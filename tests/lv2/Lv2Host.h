@@ -79,6 +79,10 @@ public:
     void set (const std::string& parameterUri, float value);
     Stereo run (const Stereo& input);
 
+    // The latest value the plug-in has told its host of, for each parameter
+    // it has: what a host's own controls show.
+    const std::map<std::string, float>& reportedValues() const   { return reported; }
+
     // The plug-in's state as a host writes it into a project, and read back.
     std::string saveState();
     bool restoreState (const std::string& saved);
@@ -101,6 +105,7 @@ private:
     std::vector<float> controlValues;
     std::vector<uint64_t> controlInBuffer, controlOutBuffer;
     std::vector<std::pair<LV2_URID, float>> pending;
+    std::map<std::string, float> reported;
     LV2_Atom_Forge forge {};
 };
 }

@@ -5,10 +5,13 @@
 -- its knobs turned while the engine runs, as a user turns them, and the
 -- session is saved and closed.
 --
--- Environment: SESSION_DIR, SESSION_NAME, SAMPLES, and KNOBS, a list such as
--- "0=0.7272727,8=1" of parameter indices and normalised values, or LANE, a
--- list such as "0:0,48000:0,144000:1" of sample positions and normalised
--- values for an automation lane on Fuzz.
+-- Environment: SESSION_DIR, SESSION_NAME, SAMPLES, PLUGIN (its name or URI),
+-- PLUGIN_TYPE, HARNESS (this folder), and KNOBS, a list such as
+-- "0=0.7272727,8=1" of knob keys and values (plugin_knobs.lua), or LANE, a
+-- list such as "0:0,48000:0,144000:1" of sample positions and values for an
+-- automation lane on the knob LANE_KNOB.
+
+dofile (os.getenv ("HARNESS") .. "/plugin_knobs.lua")
 
 local dir, name = os.getenv ("SESSION_DIR"), os.getenv ("SESSION_NAME")
 local samples = tonumber (os.getenv ("SAMPLES"))
@@ -32,22 +35,21 @@ region:to_audioregion ():set_fade_out_active (false)
 session:locations ():add_range (Temporal.timepos_t (0), Temporal.timepos_t (samples))
 print ("recording file", region:source (0):to_filesource ():path ())
 
-local plugin = ARDOUR.LuaAPI.new_plugin (session, "Gravelhound", ARDOUR.PluginType.VST3, "")
+local plugin = ARDOUR.LuaAPI.new_plugin (session, os.getenv ("PLUGIN"), plugin_type (), "")
 assert (not plugin:isnil (), "Gravelhound is not among Ardour's plug-ins")
 assert (track:add_processor_by_index (plugin, 0, nil, true) == 0, "the plug-in does not go on the track")
 
 -- The plug-in runs for a while before the knobs move, as in a user's session.
 ARDOUR.LuaAPI.usleep (300000)
 
-for index, value in string.gmatch (os.getenv ("KNOBS") or "", "(%d+)=([%d.]+)") do
-  assert (ARDOUR.LuaAPI.set_processor_param (plugin, tonumber (index), tonumber (value)), "knob " .. index)
-  print (string.format ("turned %d %.9g", index, ARDOUR.LuaAPI.get_processor_param (plugin, tonumber (index), true)))
+for key, value in string.gmatch (os.getenv ("KNOBS") or "", "([%w_]+)=([%d.]+)") do
+  set_knob (plugin, key, tonumber (value))
+  print (string.format ("turned %s %.9g", key, get_knob (plugin, key)))
 end
 
 local lane = os.getenv ("LANE") or ""
 if lane ~= "" then
-  local control = plugin:to_insert ():to_automatable ():automation_control (
-      Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, 0), false)
+  local control = knob_control (plugin, os.getenv ("LANE_KNOB"))
   local list = control:alist ()
   list:clear_list ()
   for position, value in string.gmatch (lane, "(%d+):([%d.]+)") do

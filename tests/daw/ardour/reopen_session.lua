@@ -1,5 +1,7 @@
--- Reopens a session made by create_session.lua and prints the plug-in's
--- parameter values as Ardour restored them.
+-- Reopens a session made by create_session.lua and prints the values of the
+-- knobs listed in KEYS as Ardour restored them.
+
+dofile (os.getenv ("HARNESS") .. "/plugin_knobs.lua")
 
 local dir, name = os.getenv ("SESSION_DIR"), os.getenv ("SESSION_NAME")
 
@@ -12,8 +14,12 @@ assert (session, "the session does not load")
 
 local plugin = session:route_by_name ("DI"):nth_plugin (0)
 assert (not plugin:isnil () and plugin:display_name () == "Gravelhound", "the plug-in is not on the track")
-for index = 0, 9 do
-  print (string.format ("parameter %d %.9g", index, ARDOUR.LuaAPI.get_processor_param (plugin, index, true)))
+-- The plug-in runs for a moment first, as in a session a user opens: an LV2
+-- tells its host its parameters' values from its run.
+ARDOUR.LuaAPI.usleep (500000)
+
+for key in string.gmatch (os.getenv ("KEYS"), "[%w_]+") do
+  print (string.format ("parameter %s %.9g", key, get_knob (plugin, key)))
 end
 
 close_session ()
