@@ -11,23 +11,22 @@ import os
 import subprocess
 import sys
 
-from app_window import close_window
+from app_window import EDITOR_SIZE, close_and_wait
 
-EDITOR_SIZE = (960, 540)
 
 
 def main():
     wine_run, prefix, app = sys.argv[1:]
     process = subprocess.Popen([wine_run, prefix, app], stdin=subprocess.DEVNULL)
     try:
-        size = close_window(os.environ["DISPLAY"])
-        status = process.wait(60)
+        size, status, seconds = close_and_wait(os.environ["DISPLAY"], process)
     finally:
         if process.poll() is None:
             process.kill()
             process.wait()
 
-    print("the window: %dx%d; the app ended with status %d" % (size + (status,)))
+    print("the window: %dx%d; closed, the app ended %.1f s later with status %s"
+          % (size + (seconds, status)))
     if size[0] < EDITOR_SIZE[0] or size[1] < EDITOR_SIZE[1] or status != 0:
         sys.exit("expected room for the editor's %dx%d and status 0" % EDITOR_SIZE)
 

@@ -1,12 +1,14 @@
 """The app's main window on an X display, found and closed as a window
 manager closes it (WM_DELETE_WINDOW), for the app's tests on Linux and under
 Wine. Each test gives the app a display of its own, where the app's window is
-the one top-level window shown (the framework leaves its title out of the X
-properties on Linux)."""
+the one top-level window shown that is large enough for the editor (the
+framework leaves its title out of the X properties on Linux, and Wine shows
+a small window of its own while it sets up a new prefix)."""
 
+import subprocess
 import time
 
-from Xlib import X, display, protocol
+from Xlib import X, display, error, protocol
 
 
 def act_as_window_manager(display_name):
@@ -20,31 +22,63 @@ def act_as_window_manager(display_name):
     connection.close()
 
 
+EDITOR_SIZE = (960, 540)
+
+
 def find_window(screen):
-    shown = [window for window in screen.root.query_tree().children
-             if window.get_attributes().map_state == X.IsViewable]
+    shown = []
+    for window in screen.root.query_tree().children:
+        try:
+            if window.get_attributes().map_state == X.IsViewable:
+                geometry = window.get_geometry()
+                if geometry.width >= EDITOR_SIZE[0] and geometry.height >= EDITOR_SIZE[1]:
+                    shown.append(window)
+        except error.XError:
+            pass  # gone since the list was made
     return shown[0] if len(shown) == 1 else None
 
 
-def close_window(display_name, seconds=60, close=True):
-    """Waits for the window, asks it to close (unless told not to), and
-    returns its size."""
-    connection = display.Display(display_name)
+def settled_window(connection, seconds):
+    """The app's window once it has stayed the same window for three seconds:
+    the framework may replace the window it shows first while it starts up,
+    and a request sent to the one replaced goes nowhere."""
     deadline = time.time() + seconds
-    window = find_window(connection.screen())
-    while window is None:
-        if time.time() > deadline:
-            connection.close()
-            raise RuntimeError("the app showed no window")
-        time.sleep(0.2)
-        window = find_window(connection.screen())
+    window, since = None, time.time()
+    while time.time() < deadline:
+        found = find_window(connection.screen())
+        if found is None or window is None or found.id != window.id:
+            window, since = found, time.time()
+        elif time.time() - since >= 3:
+            return window
+        time.sleep(0.25)
+    raise RuntimeError("the app showed no settled window with room for the editor")
 
-    geometry = window.get_geometry()
-    message = protocol.event.ClientMessage(
-        window=window, client_type=connection.intern_atom("WM_PROTOCOLS"),
-        data=(32, [connection.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-    if close:
-        window.send_event(message)
-    connection.flush()
-    connection.close()
-    return geometry.width, geometry.height
+
+def close_window(display_name, seconds=60, close=True):
+    """Waits for the window to settle, asks it to close (unless told not to)
+    as a window manager does, and returns its size."""
+    connection = display.Display(display_name)
+    try:
+        window = settled_window(connection, seconds)
+        geometry = window.get_geometry()
+        if close:
+            window.send_event(protocol.event.ClientMessage(
+                window=window, client_type=connection.intern_atom("WM_PROTOCOLS"),
+                data=(32, [connection.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0])))
+        connection.flush()
+        return geometry.width, geometry.height
+    finally:
+        connection.close()
+
+
+def close_and_wait(display_name, process, seconds=60):
+    """Closes the app's window as a user does and waits for the app to end.
+    Returns the window's size, the app's exit status (None if it did not end
+    in time) and how long it took to end."""
+    size = close_window(display_name, seconds)
+    asked = time.time()
+    try:
+        status = process.wait(seconds)
+    except subprocess.TimeoutExpired:
+        status = None
+    return size, status, time.time() - asked

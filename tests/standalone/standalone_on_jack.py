@@ -26,7 +26,7 @@ import sys
 import time
 import wave
 
-from app_window import act_as_window_manager, close_window
+from app_window import EDITOR_SIZE, act_as_window_manager, close_and_wait, close_window
 
 RATE, PERIOD = 48000, 512
 SECONDS = 5
@@ -35,7 +35,6 @@ EXTRA = 8 * PERIOD
 # 1 Hz DC trackers take two seconds to forget the difference to below -110 dB.
 COMPARED_FROM = 2 * RATE
 RMS_BOUND_DB, SAMPLE_BOUND = -80.0, 1e-4
-EDITOR_SIZE = (960, 540)
 SERVER = "gravelhound-test-%d" % os.getpid()
 
 
@@ -223,11 +222,9 @@ def main():
         if 'name="filterState"' not in saved:
             failures.append("the app did not save the plug-in's state on SIGTERM")
 
-        # A request made while the app is still setting its window up can go
-        # unheard; a user's comes a moment after the window shows.
         app = rig.launch_app()
-        time.sleep(1)
-        close_window(rig.display)
+        _, _, seconds = close_and_wait(rig.display, app)
+        print("the window closed, the app ended %.1f s later" % seconds)
         failures.append(settle(app, rig, "closing the window"))
     finally:
         rig.close()
