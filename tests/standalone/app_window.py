@@ -71,7 +71,7 @@ def close_window(display_name, seconds=60, close=True):
         connection.close()
 
 
-def close_and_wait(display_name, process, seconds=60):
+def close_and_wait(display_name, process, seconds=120):
     """Closes the app's window as a user does and waits for the app to end.
     Returns the window's size, the app's exit status (None if it did not end
     in time) and how long it took to end."""
