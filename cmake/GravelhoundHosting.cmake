@@ -1,9 +1,11 @@
 # The programs that load the built module the way a DAW does (the host tests
 # and the offline renderer) link the very framework build the plug-in is made
 # of, so the framework is compiled once per configuration. That build carries
-# VST3 hosting and the audio file formats for them; the plug-in's formats never
-# call either, so the linker leaves both out of them, and those programs still
-# meet the plug-in only through its VST3 interfaces.
+# VST3 hosting and the audio file formats for them. The plug-in's formats take
+# only the framework's objects they call: the file formats (and libFLAC) stay
+# out of them, while the hosting code, compiled into one object with the
+# processor support they need, rides along unused. Those programs still meet
+# the plug-in only through its VST3 interfaces.
 
 find_package(PkgConfig REQUIRED)
 # Debian's JUCE reads FLAC through the system library instead of its own copy.
