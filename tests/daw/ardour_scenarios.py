@@ -15,18 +15,15 @@ Ardour's per-user files live in FOLDER, never in the user's home.
 """
 
 import argparse
-import array
-import math
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import time
-import wave
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-RATE = 48000
+sys.path.insert(0, os.path.join(HERE, ".."))
+from audio_files import RATE, chunks, difference, read_float_wav, read_riff, write_float_wav  # noqa: E402
 SECONDS = 6
 SAMPLES = RATE * SECONDS
 
@@ -76,48 +73,12 @@ SCENARIOS = [
 ]
 
 
-def chunks(data):
-    position = 12
-    while position + 8 <= len(data):
-        name, size = data[position:position + 4], struct.unpack("<I", data[position + 4:position + 8])[0]
-        yield name, position + 8, size
-        position += 8 + size + (size & 1)
 
 
-def read_float_wav(path):
-    """Channel 0 of a 32-bit float WAV file, and its channel count."""
-    data = open(path, "rb").read()
-    channels = None
-    for name, offset, size in chunks(data):
-        if name == b"fmt ":
-            audio_format, channels = struct.unpack("<HH", data[offset:offset + 4])
-            bits = struct.unpack("<H", data[offset + 14:offset + 16])[0]
-            if (audio_format, bits) not in ((3, 32), (0xFFFE, 32)):
-                sys.exit("%s: not 32-bit float" % path)
-        if name == b"data":
-            samples = array.array("f")
-            samples.frombytes(data[offset:offset + size])
-            return samples[0::channels], channels
-    sys.exit("%s: no audio" % path)
 
 
-def write_float_wav(path, samples):
-    data = samples.tobytes()
-    header = (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt "
-              + struct.pack("<IHHIIHH", 16, 3, 1, RATE, RATE * 4, 4, 32)
-              + b"data" + struct.pack("<I", len(data)))
-    with open(path, "wb") as f:
-        f.write(header + data)
 
 
-def read_riff(path):
-    """The demo riff's first SAMPLES samples, 24-bit PCM, as floats."""
-    with wave.open(path) as w:
-        if (w.getframerate(), w.getnchannels(), w.getsampwidth()) != (RATE, 1, 3):
-            sys.exit("%s: expected 48 kHz mono 24-bit" % path)
-        raw = w.readframes(SAMPLES)
-    return array.array("f", (int.from_bytes(raw[i:i + 3], "little", signed=True) / 8388608.0
-                             for i in range(0, 3 * SAMPLES, 3)))
 
 
 def fill_recording(path, samples):
@@ -222,10 +183,6 @@ def render(renderer, bundle, dry, out, knobs, lane):
     return read_float_wav(out)[0]
 
 
-def difference(a, b, first, last):
-    errors = [a[i] - b[i] for i in range(first, last)]
-    rms = math.sqrt(sum(e * e for e in errors) / len(errors))
-    return 20 * math.log10(max(rms, 1e-30)), max(abs(e) for e in errors)
 
 
 def main():
@@ -238,7 +195,7 @@ def main():
     work = os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
     ardour = Ardour(work, os.path.abspath(args.bundle), args.lv2 and os.path.abspath(args.lv2))
-    recording = read_riff(args.riff)
+    recording = read_riff(args.riff, SAMPLES)
     dry = os.path.join(work, "dry.wav")
     write_float_wav(dry, recording)
 

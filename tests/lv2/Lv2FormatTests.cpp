@@ -54,16 +54,8 @@ protected:
         {
             Vst::ParameterInfo info {};
             instance.controller->getParameterInfo (i, info);
-            result[toUtf8 (info.title)] = info;
+            result[fromUtf16 (info.title)] = info;
         }
-        return result;
-    }
-
-    static std::string toUtf8 (const Vst::String128 text)
-    {
-        std::string result;
-        for (int i = 0; i < 128 && text[i] != 0; ++i)
-            result += (char) text[i];
         return result;
     }
 
@@ -139,7 +131,7 @@ TEST_F (Lv2Format, ShowsTheKnobsWithTheVst3sNamesRangesAndDefaults)
         {
             Vst::String128 text {};
             instance.controller->getParamStringByValue (info.id, normalised, text);
-            return toUtf8 (text);
+            return fromUtf16 (text);
         };
         const auto lowest = textAt (0.0), highest = textAt (1.0);
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "pluginterfaces/base/smartpointer.h"
@@ -28,6 +29,16 @@ using namespace Steinberg;
 
 constexpr double sampleRate = 48000.0;
 constexpr int32 blockSize = 512;
+
+// A name or title the plug-in gives in UTF-16, as ASCII ('?' for the rest).
+template <size_t size>
+std::string fromUtf16 (const char16 (&text)[size])
+{
+    std::string result;
+    for (size_t i = 0; i < size && text[i] != 0; ++i)
+        result += text[i] < 128 ? (char) text[i] : '?';
+    return result;
+}
 
 struct StereoBlock
 {

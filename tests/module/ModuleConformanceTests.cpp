@@ -38,15 +38,6 @@ namespace
         return text;
     }
 
-    template <size_t size>
-    std::string fromUtf16 (const char16 (&text)[size])
-    {
-        std::string result;
-        for (size_t i = 0; i < size && text[i] != 0; ++i)
-            result += text[i] < 128 ? (char) text[i] : '?';
-        return result;
-    }
-
     // A big-endian 32-bit field of the stored chunk.
     uint32 bigEndianAt (const std::vector<char>& bytes, size_t offset)
     {

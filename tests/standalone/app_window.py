@@ -54,17 +54,16 @@ def settled_window(connection, seconds):
     raise RuntimeError("the app showed no settled window with room for the editor")
 
 
-def close_window(display_name, seconds=60, close=True):
-    """Waits for the window to settle, asks it to close (unless told not to)
-    as a window manager does, and returns its size."""
+def close_window(display_name, seconds=60):
+    """Waits for the app's window to settle and asks it to close, as a window
+    manager does; returns its size."""
     connection = display.Display(display_name)
     try:
         window = settled_window(connection, seconds)
         geometry = window.get_geometry()
-        if close:
-            window.send_event(protocol.event.ClientMessage(
-                window=window, client_type=connection.intern_atom("WM_PROTOCOLS"),
-                data=(32, [connection.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0])))
+        window.send_event(protocol.event.ClientMessage(
+            window=window, client_type=connection.intern_atom("WM_PROTOCOLS"),
+            data=(32, [connection.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0])))
         connection.flush()
         return geometry.width, geometry.height
     finally:

@@ -7,8 +7,8 @@ A JACK client plays the demo riff into the app's inputs and records its
 outputs; the recording, aligned for the delay through the server, must match
 the offline renderer's output at the same (default) settings. The app must
 end cleanly, with exit status 0 and its JACK ports gone, both when sent
-SIGTERM and when its window is closed, and no JACK, X or app process may be
-left behind.
+SIGTERM (its state saved) and when its window, which must have room for the
+editor, is closed; and no JACK, X or app process may be left behind.
 
     standalone_on_jack.py --app Gravelhound --client jack-play-record
         --renderer gravelhound-render --bundle Gravelhound.vst3
@@ -17,18 +17,19 @@ left behind.
 
 import argparse
 import array
-import math
 import os
 import shutil
 import signal
 import subprocess
 import sys
 import time
-import wave
 
-from app_window import EDITOR_SIZE, act_as_window_manager, close_and_wait, close_window
+from app_window import act_as_window_manager, close_and_wait
 
-RATE, PERIOD = 48000, 512
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from audio_files import RATE, difference, read_float_wav, read_riff, write_float_wav  # noqa: E402
+
+PERIOD = 512
 SECONDS = 5
 EXTRA = 8 * PERIOD
 # The app has played silence since it started, the renderer starts fresh: the
@@ -48,38 +49,10 @@ def wait_for(what, test, seconds):
     raise RuntimeError("gave up waiting for " + what)
 
 
-def read_riff(path):
-    with wave.open(path) as w:
-        if (w.getframerate(), w.getnchannels(), w.getsampwidth()) != (RATE, 1, 3):
-            sys.exit("%s: expected 48 kHz mono 24-bit" % path)
-        raw = w.readframes(SECONDS * RATE)
-    return array.array("f", (int.from_bytes(raw[i:i + 3], "little", signed=True) / 8388608.0
-                             for i in range(0, len(raw), 3)))
 
 
-def write_float_wav(path, samples):
-    data = samples.tobytes()
-    header = (b"RIFF" + (36 + len(data)).to_bytes(4, "little") + b"WAVEfmt "
-              + (16).to_bytes(4, "little") + (3).to_bytes(2, "little") + (1).to_bytes(2, "little")
-              + RATE.to_bytes(4, "little") + (RATE * 4).to_bytes(4, "little") + (4).to_bytes(2, "little")
-              + (32).to_bytes(2, "little") + b"data" + len(data).to_bytes(4, "little"))
-    with open(path, "wb") as f:
-        f.write(header + data)
 
 
-def read_float_wav_channel(path):
-    data = open(path, "rb").read()
-    position, channels = 12, 1
-    while position + 8 <= len(data):
-        name, size = data[position:position + 4], int.from_bytes(data[position + 4:position + 8], "little")
-        if name == b"fmt ":
-            channels = int.from_bytes(data[position + 10:position + 12], "little")
-        if name == b"data":
-            samples = array.array("f")
-            samples.frombytes(data[position + 8:position + 8 + size])
-            return samples[0::channels]
-        position += 8 + size + (size & 1)
-    sys.exit("%s: no audio" % path)
 
 
 class Rig:
@@ -146,14 +119,12 @@ def settle(app, rig, how):
 
 
 def compare(recorded, expected):
-    """The delay through the server and the difference once aligned."""
+    """The delay through the server, and the difference once aligned."""
     def error_at(delay):
         return sum(abs(recorded[delay + i] - expected[i]) for i in range(COMPARED_FROM, len(expected), 97))
 
     delay = min(range(0, EXTRA + 1), key=error_at)
-    errors = [recorded[delay + i] - expected[i] for i in range(COMPARED_FROM, len(expected))]
-    rms = math.sqrt(sum(e * e for e in errors) / len(errors))
-    return delay, 20 * math.log10(max(rms, 1e-30)), max(abs(e) for e in errors)
+    return (delay,) + difference(recorded[delay:], expected, COMPARED_FROM, len(expected))
 
 
 def stray_processes(rig):
@@ -189,12 +160,12 @@ def main():
                 '  </VALUE>\n'
                 '  <VALUE name="shouldMuteInput" val="0"/>\n</PROPERTIES>\n')
 
-    dry = read_riff(args.riff)
+    dry = read_riff(args.riff, SECONDS * RATE)
     dry.tofile(open(os.path.join(work, "dry.f32"), "wb"))
     write_float_wav(os.path.join(work, "dry.wav"), dry)
     subprocess.run([args.renderer, "--plugin", args.bundle, os.path.join(work, "dry.wav"),
                     os.path.join(work, "render.wav")], check=True, stdout=subprocess.DEVNULL)
-    expected = read_float_wav_channel(os.path.join(work, "render.wav"))
+    expected = read_float_wav(os.path.join(work, "render.wav"))[0]
 
     failures = []
     rig = Rig(work, os.path.abspath(args.app))
@@ -211,11 +182,6 @@ def main():
         if max(rms_db, rms_db_right) >= RMS_BOUND_DB or max(largest, largest_right) >= SAMPLE_BOUND:
             failures.append("the app's output is not the renderer's")
 
-        size = close_window(rig.display, close=False)
-        print("the window: %dx%d" % size)
-        if size[0] < EDITOR_SIZE[0] or size[1] < EDITOR_SIZE[1]:
-            failures.append("the window is %dx%d, too small for the editor's %dx%d" % (size + EDITOR_SIZE))
-
         app.send_signal(signal.SIGTERM)
         failures.append(settle(app, rig, "SIGTERM"))
         saved = open(os.path.join(config, "Gravelhound.settings")).read()
@@ -223,8 +189,9 @@ def main():
             failures.append("the app did not save the plug-in's state on SIGTERM")
 
         app = rig.launch_app()
-        _, _, seconds = close_and_wait(rig.display, app)
-        print("the window closed, the app ended %.1f s later" % seconds)
+        # This raises if no window with room for the editor shows.
+        size, _, seconds = close_and_wait(rig.display, app)
+        print("the window: %dx%d; closed, the app ended %.1f s later" % (size + (seconds,)))
         failures.append(settle(app, rig, "closing the window"))
     finally:
         rig.close()
