@@ -29,6 +29,7 @@ struct Session
     jack_port_t* play = nullptr;
     jack_port_t* record[2] {};
     std::atomic<bool> running { false }, finished { false };
+    std::atomic<int> xruns { 0 };
 };
 
 int process (jack_nframes_t frames, void* argument)
@@ -89,6 +90,11 @@ bool run (const std::string& target, const char* inputPath, const char* outputPa
     session.record[0] = jack_port_register (client, "record_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     session.record[1] = jack_port_register (client, "record_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback (client, process, &session);
+    jack_set_xrun_callback (client, [] (void* argument)
+    {
+        static_cast<Session*> (argument)->xruns.fetch_add (1);
+        return 0;
+    }, &session);
     if (jack_activate (client) != 0)
         return fail ("the client does not start");
 
@@ -121,6 +127,7 @@ bool run (const std::string& target, const char* inputPath, const char* outputPa
     while (! session.finished.load() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for (std::chrono::milliseconds (20));
     jack_client_close (client);
+    std::printf ("jack-play-record: %d xruns while recording\n", session.xruns.load());
 
     if (! session.finished.load())
         return fail ("the server stopped running the client");

@@ -64,7 +64,9 @@ def close_window(display_name, seconds=60):
         window.send_event(protocol.event.ClientMessage(
             window=window, client_type=connection.intern_atom("WM_PROTOCOLS"),
             data=(32, [connection.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0])))
-        connection.flush()
+        # A round trip, so that the server has sent the request on before this
+        # connection closes: a busy server that sees the close first drops it.
+        connection.sync()
         return geometry.width, geometry.height
     finally:
         connection.close()

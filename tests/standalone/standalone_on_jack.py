@@ -4,11 +4,12 @@ backend, and the app on a virtual X display, both started here and stopped
 again at the end.
 
 A JACK client plays the demo riff into the app's inputs and records its
-outputs; the recording, aligned for the delay through the server, must match
-the offline renderer's output at the same (default) settings. The app must
-end cleanly, with exit status 0 and its JACK ports gone, both when sent
-SIGTERM (its state saved) and when its window, which must have room for the
-editor, is closed; and no JACK, X or app process may be left behind.
+outputs; the recording, aligned for the delay through the server, must equal
+the offline renderer's output at the same (default) settings sample for
+sample, since the app runs the same code. The app must end cleanly, with exit
+status 0 and its JACK ports gone, both when sent SIGTERM (its state saved) and
+when its window, which must have room for the editor, is closed; and no JACK,
+X or app process may be left behind.
 
     standalone_on_jack.py --app Gravelhound --client jack-play-record
         --renderer gravelhound-render --bundle Gravelhound.vst3
@@ -32,10 +33,12 @@ from audio_files import RATE, difference, read_float_wav, read_riff, write_float
 PERIOD = 512
 SECONDS = 5
 EXTRA = 8 * PERIOD
-# The app has played silence since it started, the renderer starts fresh: the
-# 1 Hz DC trackers take two seconds to forget the difference to below -110 dB.
-COMPARED_FROM = 2 * RATE
-RMS_BOUND_DB, SAMPLE_BOUND = -80.0, 1e-4
+# The riff comes after seconds of silence, played to the app and rendered
+# alike: the app has idled on silence since it started and the renderer starts
+# fresh, and the silence settles both into the same state (the 1 Hz DC
+# trackers forget where they began to below -200 dB in four seconds). So the
+# riff is compared from its first note, however long the app idled first.
+LEAD_IN = 4 * RATE
 SERVER = "gravelhound-test-%d" % os.getpid()
 
 
@@ -47,12 +50,6 @@ def wait_for(what, test, seconds):
             return result
         time.sleep(0.1)
     raise RuntimeError("gave up waiting for " + what)
-
-
-
-
-
-
 
 
 class Rig:
@@ -74,8 +71,11 @@ class Rig:
 
         self.env = dict(os.environ, HOME=os.path.join(work, "home"), DISPLAY=self.display,
                         JACK_DEFAULT_SERVER=SERVER, JACK_NO_AUDIO_RESERVATION="1")
-        self.jackd = self.start(["jackd", "--no-realtime", "-n", SERVER, "-d", "dummy",
-                                 "-r", str(RATE), "-p", str(PERIOD)])
+        # Synchronous, with a long timeout: each cycle waits for every client
+        # to finish, so a machine too busy to keep time makes the server late
+        # rather than hand the recorder a buffer the app has not finished.
+        self.jackd = self.start(["jackd", "--no-realtime", "--sync", "--timeout", "10000", "-n", SERVER,
+                                 "-d", "dummy", "-r", str(RATE), "-p", str(PERIOD)])
         wait_for("the JACK server", lambda: "system:playback_1" in self.ports(), 20)
 
     def start(self, command, **options):
@@ -121,10 +121,10 @@ def settle(app, rig, how):
 def compare(recorded, expected):
     """The delay through the server, and the difference once aligned."""
     def error_at(delay):
-        return sum(abs(recorded[delay + i] - expected[i]) for i in range(COMPARED_FROM, len(expected), 97))
+        return sum(abs(recorded[delay + i] - expected[i]) for i in range(LEAD_IN, len(expected), 97))
 
     delay = min(range(0, EXTRA + 1), key=error_at)
-    return (delay,) + difference(recorded[delay:], expected, COMPARED_FROM, len(expected))
+    return (delay,) + difference(recorded[delay:], expected, LEAD_IN, len(expected))
 
 
 def stray_processes(rig):
@@ -160,7 +160,7 @@ def main():
                 '  </VALUE>\n'
                 '  <VALUE name="shouldMuteInput" val="0"/>\n</PROPERTIES>\n')
 
-    dry = read_riff(args.riff, SECONDS * RATE)
+    dry = array.array("f", bytes(4 * LEAD_IN)) + read_riff(args.riff, SECONDS * RATE)
     dry.tofile(open(os.path.join(work, "dry.f32"), "wb"))
     write_float_wav(os.path.join(work, "dry.wav"), dry)
     subprocess.run([args.renderer, "--plugin", args.bundle, os.path.join(work, "dry.wav"),
@@ -179,7 +179,7 @@ def main():
         _, rms_db_right, largest_right = compare(recorded[1::2], expected)
         print("played through JACK: delay %d samples, difference %.1f dB RMS (largest %.3g), right %.1f dB RMS"
               % (delay, rms_db, largest, rms_db_right))
-        if max(rms_db, rms_db_right) >= RMS_BOUND_DB or max(largest, largest_right) >= SAMPLE_BOUND:
+        if max(largest, largest_right) != 0:
             failures.append("the app's output is not the renderer's")
 
         app.send_signal(signal.SIGTERM)
