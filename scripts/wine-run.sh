@@ -20,6 +20,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
         flock 9
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
             "$wine" wineboot --init >/dev/null 2>&1
+            # No window manager runs on the tests' displays. Left managed, Wine
+            # waits two seconds on every window it hides for a window manager to
+            # say it has gone, and an app with five windows takes ten seconds to
+            # end; unmanaged, Wine places its windows itself.
+            "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
             "$wineserver" -w
         fi
     ) 9>"$WINEPREFIX.lock"

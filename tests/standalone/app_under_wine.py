@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """The Windows app under Wine, on the X display the test runs on: it must
 start, open a window with room for the editor (the framework's title bar
-around it), and end with status 0 when the
-window is closed.
+around it), and end with status 0 soon after the window is closed.
 
     app_under_wine.py WINE_RUN PREFIX APP.exe
 """

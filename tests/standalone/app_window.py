@@ -72,14 +72,14 @@ def close_window(display_name, seconds=60):
         connection.close()
 
 
-def close_and_wait(display_name, process, seconds=120):
+def close_and_wait(display_name, process, seconds_to_show=120, seconds_to_end=30):
     """Closes the app's window as a user does and waits for the app to end.
     Returns the window's size, the app's exit status (None if it did not end
     in time) and how long it took to end."""
-    size = close_window(display_name, seconds)
+    size = close_window(display_name, seconds_to_show)
     asked = time.time()
     try:
-        status = process.wait(seconds)
+        status = process.wait(seconds_to_end)
     except subprocess.TimeoutExpired:
         status = None
     return size, status, time.time() - asked
