@@ -42,6 +42,25 @@ target_link_options(Gravelhound_VST3 PRIVATE -static $<$<CONFIG:Release>:-s>)
 # The app, likewise, runs from wherever it is unpacked.
 target_link_options(Gravelhound_Standalone PRIVATE -static $<$<CONFIG:Release>:-s>)
 
+# The app's icon, the PNG the Linux desktop shows, carried whole in an .ico
+# as Windows reads it from Vista on. (The framework's ICON_BIG would give the
+# VST3 bundle a folder icon too, set with Windows' attrib at build time, which
+# a cross-build cannot run.)
+find_program(ICOTOOL icotool REQUIRED)
+set(app_icon_dir "${CMAKE_BINARY_DIR}/app-icon")
+add_custom_command(OUTPUT "${app_icon_dir}/Gravelhound.ico"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${app_icon_dir}"
+    COMMAND "${ICOTOOL}" --create "--raw=${PROJECT_SOURCE_DIR}/resources/icon.png"
+            --output "${app_icon_dir}/Gravelhound.ico"
+    DEPENDS "${PROJECT_SOURCE_DIR}/resources/icon.png"
+    VERBATIM)
+target_sources(Gravelhound_Standalone PRIVATE "${CMAKE_CURRENT_LIST_DIR}/windows/app-icon.rc")
+set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/windows/app-icon.rc"
+    TARGET_DIRECTORY Gravelhound_Standalone
+    PROPERTIES
+        INCLUDE_DIRECTORIES "${app_icon_dir}"
+        OBJECT_DEPENDS "${app_icon_dir}/Gravelhound.ico")
+
 set(windows_dir "${CMAKE_CURRENT_LIST_DIR}/windows")
 target_sources(Gravelhound_VST3 PRIVATE
     # Exactly the three entry points.
@@ -104,6 +123,12 @@ add_test(NAME windows_zip_holds_the_bundle_and_the_app
     COMMAND "${CMAKE_COMMAND}" -E tar tf "${GRAVELHOUND_WINDOWS_ZIP}")
 set_tests_properties(windows_zip_holds_the_bundle_and_the_app PROPERTIES
     PASS_REGULAR_EXPRESSION "Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3.*Gravelhound.vst3/Contents/Resources/moduleinfo.json.*Gravelhound.exe|Gravelhound.vst3/Contents/Resources/moduleinfo.json.*Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3.*Gravelhound.exe")
+
+# The app's icon is the Linux app's, byte for byte.
+find_program(WRESTOOL wrestool REQUIRED)
+add_test(NAME windows_app_carries_the_icon
+    COMMAND sh -c "\"$0\" --extract --raw --type=3 \"$1\" | cmp - \"$2\""
+            "${WRESTOOL}" "$<TARGET_FILE:Gravelhound_Standalone>" "${PROJECT_SOURCE_DIR}/resources/icon.png")
 
 # The app under Wine: it starts, shows the editor in its window, and ends
 # cleanly when the window is closed.

@@ -48,6 +48,8 @@ test_packages=(
     # and Wine to run the Windows tests
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev
     dpkg-dev xz-utils debian-archive-keyring googletest wine64
+    # the Windows app's icon file, and the tool that reads it back from the app
+    icoutils
 )
 
 profile="${1:-test}"
