@@ -160,7 +160,7 @@ def main():
                 '  </VALUE>\n'
                 '  <VALUE name="shouldMuteInput" val="0"/>\n</PROPERTIES>\n')
 
-    dry = array.array("f", bytes(4 * LEAD_IN)) + read_riff(args.riff, SECONDS * RATE)
+    dry = array.array("f", [0.0]) * LEAD_IN + read_riff(args.riff, SECONDS * RATE)
     dry.tofile(open(os.path.join(work, "dry.f32"), "wb"))
     write_float_wav(os.path.join(work, "dry.wav"), dry)
     subprocess.run([args.renderer, "--plugin", args.bundle, os.path.join(work, "dry.wav"),
