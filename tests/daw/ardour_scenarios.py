@@ -73,14 +73,6 @@ SCENARIOS = [
 ]
 
 
-
-
-
-
-
-
-
-
 def fill_recording(path, samples):
     """Writes the recording over the samples of the region's audio file."""
     data = bytearray(open(path, "rb").read())
@@ -181,8 +173,6 @@ def render(renderer, bundle, dry, out, knobs, lane):
         command += ["--automate", "Fuzz=" + ",".join("%g:%g" % point for point in lane)]
     subprocess.run(command + [dry, out], check=True, stdout=subprocess.DEVNULL)
     return read_float_wav(out)[0]
-
-
 
 
 def main():
