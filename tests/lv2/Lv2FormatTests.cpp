@@ -3,6 +3,8 @@
 // knobs they must give the same bits, and an LV2 host's saved state must bring
 // a new instance back to the same sound.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -59,32 +61,46 @@ protected:
         return result;
     }
 
-    std::vector<StereoBlock> renderVst3 (const Setting& setting, double rate)
+    // Knobs reach the VST3 while it plays, in the block the setting names, or
+    // through its controller before it is switched on, as a host that opens
+    // a project sets them.
+    enum class Vst3Knobs { whilePlaying, beforeSwitchingOn };
+
+    std::vector<StereoBlock> renderVst3 (const Setting& setting, double rate,
+                                         Vst3Knobs when = Vst3Knobs::whilePlaying, int length = blocks)
     {
         HostedInstance instance (factory(), hostApplication);
         EXPECT_TRUE (instance.isComplete());
-        instance.startProcessing ({}, rate);
         const auto ids = vst3Parameters (instance);
+        const auto normalised = [&] (const std::string& name, float plain)
+        {
+            const auto& range = lv2Parameters.at (name);
+            return (plain - range.minimum) / (range.maximum - range.minimum);
+        };
+
+        instance.startProcessing ([&]
+        {
+            if (when == Vst3Knobs::beforeSwitchingOn)
+                for (const auto& [name, plain] : setting.knobs)
+                    instance.controller->setParamNormalized (ids.at (name).id, normalised (name, plain));
+        }, rate);
 
         std::vector<StereoBlock> output;
-        for (int block = 0; block < blocks; ++block)
+        for (int block = 0; block < length; ++block)
         {
             ParameterChanges changes;
-            if (block == setting.fromBlock)
+            if (block == setting.fromBlock && when == Vst3Knobs::whilePlaying)
                 for (const auto& [name, plain] : setting.knobs)
-                {
-                    const auto& range = lv2Parameters.at (name);
-                    changes.set (ids.at (name).id, (plain - range.minimum) / (range.maximum - range.minimum));
-                }
+                    changes.set (ids.at (name).id, normalised (name, plain));
             output.push_back (instance.process (pluckedNotes (block), &changes));
         }
         return output;
     }
 
-    std::vector<StereoBlock> renderLv2 (lv2Host::Instance& instance, const Setting& setting)
+    std::vector<StereoBlock> renderLv2 (lv2Host::Instance& instance, const Setting& setting, int length = blocks)
     {
         std::vector<StereoBlock> output;
-        for (int block = 0; block < blocks; ++block)
+        for (int block = 0; block < length; ++block)
         {
             if (block == setting.fromBlock)
                 for (const auto& [name, plain] : setting.knobs)
@@ -164,6 +180,52 @@ TEST_F (Lv2Format, RendersTheVst3ModulesBitsAtEachRate)
 
             EXPECT_EQ (firstDifference (renderLv2 (lv2, setting), renderVst3 (setting, rate)), -1);
         }
+}
+
+TEST_F (Lv2Format, KnobsSentInTheFirstRunSettleToTheSoundOfKnobsSetBeforeSwitchingOn)
+{
+    // An LV2 host cannot set a knob before the plug-in runs: jalv's -c values
+    // and a new instance's first settings arrive as patch:Set in the very
+    // first run after instantiation and activation. The framework's LV2
+    // client prepares the processor when it is instantiated, so the warm-up
+    // has run at the defaults by then, and the knobs take hold from the first
+    // sample of a chain that settles from there (the test above holds those
+    // bits to the VST3's given the knobs in its first block). A VST3 given
+    // the knobs before it is switched on warms up with them instead. The two
+    // starts differ by as much as the DC trackers' step (1.6 at Bias 7.5) and
+    // meet within three seconds, once those 1 Hz trackers have caught up.
+    constexpr int settled = 282, length = 376; // 3 s and 4 s at 48 kHz
+    for (const auto* setting : { &settings[1], &settings[2] })
+    {
+        SCOPED_TRACE (setting->name);
+        lv2Host::Instance lv2 (bundle, urids, 48000.0, blockSize);
+        ASSERT_TRUE (lv2.isValid());
+        const auto sentInFirstRun = renderLv2 (lv2, *setting, length);
+        const auto setBefore = renderVst3 (*setting, 48000.0, Vst3Knobs::beforeSwitchingOn, length);
+
+        float largest = 0.0f;
+        for (int block = settled; block < length; ++block)
+            for (size_t channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    largest = std::max (largest, std::abs (sentInFirstRun[(size_t) block].channels[channel][(size_t) i]
+                                                           - setBefore[(size_t) block].channels[channel][(size_t) i]));
+        EXPECT_LT (largest, 1.0e-4f);
+    }
+}
+
+TEST_F (Lv2Format, NamesItsMakerWithoutAddresses)
+{
+    // The maker has neither web site nor e-mail address; an empty one in the
+    // Turtle would read as the address of the Turtle file itself.
+    const auto text = [] (LilvNode* node)
+    {
+        std::string result = node != nullptr ? lilv_node_as_string (node) : "(none)";
+        lilv_node_free (node);
+        return result;
+    };
+    EXPECT_EQ (text (lilv_plugin_get_author_name (bundle.plugin())), "Pellworth");
+    EXPECT_EQ (text (lilv_plugin_get_author_email (bundle.plugin())), "(none)");
+    EXPECT_EQ (text (lilv_plugin_get_author_homepage (bundle.plugin())), "(none)");
 }
 
 TEST_F (Lv2Format, StateSavedFromOneInstanceRestoresIntoAnother)
