@@ -2,13 +2,11 @@
 // through the framework's audio devices (JACK, or ALSA directly), with its
 // audio settings and the plug-in's state kept in ~/.config/Gravelhound.settings
 // as the framework keeps them. It is the framework's own standalone app but
-// for one thing: a request to end from outside quits the way closing the
-// window does, instead of killing the app where it stands.
+// for two things: a request to end from outside quits the way closing the
+// window does, instead of killing the app where it stands; and the window's
+// Options menu reaches every parameter, not just the editor's knob.
 
-#include <juce_audio_plugin_client/utility/juce_IncludeModuleHeaders.h>
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
-
+#include "app/AppWindow.h"
 #include "app/TerminationRequests.h"
 
 namespace
@@ -34,9 +32,7 @@ public:
 
     void initialise (const juce::String&) override
     {
-        const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-        window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background,
-                                                                 settings.getUserSettings(), false);
+        window = std::make_unique<AppWindow> (getApplicationName(), settings.getUserSettings());
         window->setVisible (true);
         terminationRequests = std::make_unique<TerminationRequests> ([this] { systemRequestedQuit(); });
     }
@@ -63,7 +59,7 @@ public:
 
 private:
     juce::ApplicationProperties settings;
-    std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<AppWindow> window;
     std::unique_ptr<TerminationRequests> terminationRequests;
 };
 }

@@ -5,7 +5,7 @@
 //   jack-play-record CLIENT INPUT.f32 OUTPUT.f32 EXTRA_SAMPLES
 //
 // INPUT is mono raw 32-bit float, played into every input of CLIENT; OUTPUT
-// gets CLIENT's first two outputs, interleaved, for the recording's length
+// gets CLIENT's first two audio outputs, interleaved, for the recording's length
 // and EXTRA_SAMPLES more, to hold the delay through the server. CLIENT's
 // inputs are taken off everything else first. The server is the default one,
 // or JACK_DEFAULT_SERVER's.
@@ -110,11 +110,14 @@ bool run (const std::string& target, const char* inputPath, const char* outputPa
         }
         connected = jack_connect (client, jack_port_name (session.play), *ports) == 0 && connected;
     }
+    // The first two outputs, whatever the client calls them (the app out_1
+    // and out_2, jalv after the plug-in's port symbols).
+    const auto** outputs = jack_get_ports (client, (target + ":").c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
     for (int channel = 0; channel < 2; ++channel)
-    {
-        const auto source = target + ":out_" + std::to_string (channel + 1);
-        connected = jack_connect (client, source.c_str(), jack_port_name (session.record[channel])) == 0 && connected;
-    }
+        connected = outputs != nullptr && outputs[0] != nullptr && outputs[channel] != nullptr
+                 && jack_connect (client, outputs[channel], jack_port_name (session.record[channel])) == 0 && connected;
+    if (outputs != nullptr)
+        jack_free (outputs);
     if (! connected)
     {
         jack_client_close (client);

@@ -9,6 +9,7 @@ import subprocess
 import time
 
 from Xlib import X, display, error, protocol
+from Xlib.ext import xtest
 
 
 def act_as_window_manager(display_name):
@@ -25,16 +26,21 @@ def act_as_window_manager(display_name):
 EDITOR_SIZE = (960, 540)
 
 
-def find_window(screen):
+def shown_windows(screen):
+    """The top-level windows shown, with their geometry."""
     shown = []
     for window in screen.root.query_tree().children:
         try:
             if window.get_attributes().map_state == X.IsViewable:
-                geometry = window.get_geometry()
-                if geometry.width >= EDITOR_SIZE[0] and geometry.height >= EDITOR_SIZE[1]:
-                    shown.append(window)
+                shown.append((window, window.get_geometry()))
         except error.XError:
             pass  # gone since the list was made
+    return shown
+
+
+def find_window(screen):
+    shown = [window for window, geometry in shown_windows(screen)
+             if geometry.width >= EDITOR_SIZE[0] and geometry.height >= EDITOR_SIZE[1]]
     return shown[0] if len(shown) == 1 else None
 
 
@@ -83,3 +89,62 @@ def close_and_wait(display_name, process, seconds_to_show=120, seconds_to_end=30
     except subprocess.TimeoutExpired:
         status = None
     return size, status, time.time() - asked
+
+
+def click(connection, x, y):
+    """A left click at a point of the screen, as the mouse makes it."""
+    xtest.fake_input(connection, X.MotionNotify, x=x, y=y)
+    connection.sync()
+    time.sleep(0.3)
+    xtest.fake_input(connection, X.ButtonPress, 1)
+    connection.sync()
+    time.sleep(0.1)
+    xtest.fake_input(connection, X.ButtonRelease, 1)
+    connection.sync()
+
+
+def new_window(connection, known, what, seconds=20):
+    """The one window shown that none of the known windows is."""
+    def appeared():
+        shown = [(w, g) for w, g in shown_windows(connection.screen()) if w.id not in known]
+        return shown[0] if len(shown) == 1 else None
+
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        found = appeared()
+        if found:
+            return found
+        time.sleep(0.1)
+    raise RuntimeError("no %s showed" % what)
+
+
+# Where things are, in pixels from a window's corner, as the framework lays
+# them out: the Options button in the title bar at (8, 6), 60 wide; the middle
+# of a menu's first row, below a 2-pixel border; and in the parameter window,
+# rows 40 high, a switch's tick box 140 in, past the tree's indent and the
+# name (measured on a screenshot).
+OPTIONS_BUTTON = (38, 15)
+FIRST_MENU_ROW = 13
+PARAMETER_ROW_HEIGHT, SWITCH_BOX = 40, 140
+
+
+def switch_parameter_on(display_name, row):
+    """Opens the parameter window from the main window's Options menu, its
+    first entry, and clicks the switch in the given row of that window, as a
+    user does. Returns the parameter window's size."""
+    connection = display.Display(display_name)
+    try:
+        main = settled_window(connection, 120)
+        origin = main.get_geometry()
+        click(connection, origin.x + OPTIONS_BUTTON[0], origin.y + OPTIONS_BUTTON[1])
+        menu, geometry = new_window(connection, {main.id}, "Options menu")
+        # A menu ignores a click that comes too soon after it opened.
+        time.sleep(0.5)
+        click(connection, geometry.x + geometry.width // 2, geometry.y + FIRST_MENU_ROW)
+
+        _, geometry = new_window(connection, {main.id, menu.id}, "parameter window")
+        time.sleep(1)
+        click(connection, geometry.x + SWITCH_BOX, geometry.y + row * PARAMETER_ROW_HEIGHT + PARAMETER_ROW_HEIGHT // 2)
+        return geometry.width, geometry.height
+    finally:
+        connection.close()

@@ -1,0 +1,104 @@
+"""A real audio server for the tests that play a program through JACK: JACK's
+own server on its dummy backend, with a virtual X display beside it, both
+started for one test and stopped again at its end, and how a recording made
+through it lines up with the renderer's output."""
+
+import os
+import subprocess
+import time
+
+from audio_files import RATE, difference
+
+PERIOD = 512
+# Room at the end of a recording for the delay through the server.
+EXTRA = 8 * PERIOD
+# Recordings start with seconds of silence, played to the program and rendered
+# alike: the program has idled on silence since it started and the renderer
+# starts fresh, and the silence settles both into the same state (the 1 Hz DC
+# trackers forget where they began to below -200 dB in four seconds). So the
+# riff is compared from its first note, however long the program idled first.
+LEAD_IN = 4 * RATE
+
+
+def wait_for(what, test, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        result = test()
+        if result:
+            return result
+        time.sleep(0.1)
+    raise RuntimeError("gave up waiting for " + what)
+
+
+class Rig:
+    """Xvfb and jackd, and the programs started on them, all ended on close()."""
+
+    def __init__(self, work, server):
+        self.work, self.server, self.processes = work, server, []
+        # A display of its own, well away from :0, where the framework looks
+        # when DISPLAY is unset, and from xvfb-run's numbers. Without -noreset
+        # the server would forget every atom whenever its last client left,
+        # the window manager's among them.
+        number = next(n for n in range(150, 250) if not os.path.exists("/tmp/.X%d-lock" % n)
+                      and not os.path.exists("/tmp/.X11-unix/X%d" % n))
+        self.display = ":%d" % number
+        self.xvfb = self.start(["Xvfb", self.display, "-nolisten", "tcp", "-noreset",
+                                "-screen", "0", "1280x1024x24"])
+        wait_for("the X server", lambda: os.path.exists("/tmp/.X11-unix/X%d" % number), 20)
+
+        self.env = dict(os.environ, HOME=os.path.join(work, "home"), DISPLAY=self.display,
+                        JACK_DEFAULT_SERVER=server, JACK_NO_AUDIO_RESERVATION="1")
+        # Synchronous, with a long timeout: each cycle waits for every client
+        # to finish, so a machine too busy to keep time makes the server late
+        # rather than hand the recorder a buffer the program has not finished.
+        self.jackd = self.start(["jackd", "--no-realtime", "--sync", "--timeout", "10000", "-n", server,
+                                 "-d", "dummy", "-r", str(RATE), "-p", str(PERIOD)])
+        wait_for("the JACK server", lambda: "system:playback_1" in self.ports(), 20)
+
+    def start(self, command, **options):
+        options.setdefault("stdin", subprocess.DEVNULL)
+        process = subprocess.Popen(command, stdout=open(os.path.join(
+            self.work, os.path.basename(command[0]) + ".log"), "ab"), stderr=subprocess.STDOUT,
+            env=getattr(self, "env", None), **options)
+        self.processes.append(process)
+        return process
+
+    def ports(self):
+        result = subprocess.run(["jack_lsp"], env=self.env, capture_output=True, text=True)
+        return result.stdout.split("\n") if result.returncode == 0 else []
+
+    def close(self):
+        # SIGTERM, which jackd answers by leaving JACK's registry of servers in
+        # shared memory as it found it; a killed server leaves its entry there,
+        # and after eight such entries no new server starts.
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+    def stray_processes(self):
+        """Any process still running with this rig's JACK server, X display or home."""
+        strays = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                command = open("/proc/%s/cmdline" % pid, "rb").read().replace(b"\0", b" ").decode(errors="replace")
+                environment = open("/proc/%s/environ" % pid, "rb").read().decode(errors="replace")
+            except OSError:
+                continue
+            if self.server in command or int(pid) == self.xvfb.pid or "HOME=" + self.env["HOME"] + "\0" in environment:
+                strays.append("%s %s" % (pid, command.strip()))
+        return strays
+
+
+def compare(recorded, expected):
+    """The delay through the server, and the difference over the riff once
+    aligned: RMS in dB and the largest."""
+    def error_at(delay):
+        return sum(abs(recorded[delay + i] - expected[i]) for i in range(LEAD_IN, len(expected), 97))
+
+    delay = min(range(0, EXTRA + 1), key=error_at)
+    return (delay,) + difference(recorded[delay:], expected, LEAD_IN, len(expected))
