@@ -37,8 +37,9 @@ test_packages=(
     xvfb xauth libx11-6 libxext6 libxcursor1 libxinerama1 libxrender1 libxrandr2
     # a real DAW for the host tests: Ardour 7, run headless
     ardour
-    # a real audio server for the app, and the X client that closes its window
-    jackd2 python3-xlib
+    # a real audio server for the app and for jalv, a second real LV2 host,
+    # and the X client that closes and clicks the app's windows
+    jackd2 jalv python3-xlib
     # the LV2 Turtle's validator, and the desktop entry's
     sordi desktop-file-utils
     # rendering the picture frames and the icon from their SVG sources

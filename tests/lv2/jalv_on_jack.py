@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""The LV2 plug-in in jalv, the plainest LV2 host there is, on JACK's own
+server (dummy backend) with a virtual X display beside it, both started here
+and stopped again at the end.
+
+For each setting jalv loads the built bundle (never one installed elsewhere)
+with the knobs given on its command line, a JACK client plays the demo riff
+into it and records it, and the recording, aligned for the delay through the
+server, must equal the renderer's output for the same settings: the largest
+difference over the riff below 1e-4.
+
+    jalv_on_jack.py --lv2-folder DIR --client jack-play-record
+        --renderer gravelhound-render --bundle Gravelhound.vst3
+        --riff demo/dry-riff.wav --work FOLDER
+"""
+
+import argparse
+import array
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from audio_files import RATE, read_float_wav, read_riff, write_float_wav  # noqa: E402
+from jack_rig import EXTRA, LEAD_IN, Rig, compare, wait_for  # noqa: E402
+
+PLUGIN = "urn:pellworth:gravelhound"
+CLIENT = "gravelhound-jalv"
+SECONDS = 5
+SERVER = "gravelhound-jalv-test-%d" % os.getpid()
+LARGEST = 1e-4
+
+# Knobs by parameter ID, in their own units. jalv names a parameter by its URI
+# made into a symbol, and the renderer takes the ID.
+SETTINGS = [
+    ("the defaults", {}),
+    ("Fuzz 8", {"Fuzz": "8"}),
+    ("Fuzz 4 with Glassy Cleans", {"Fuzz": "4", "GlassyCleans": "1"}),
+    ("Tone 7, Bass 5 and Bias 8", {"Tone": "7", "Bass": "5", "Bias": "8"}),
+]
+
+
+def play_in_jalv(rig, knobs, work, client):
+    """jalv with the knobs given, the riff played through it, and the recording."""
+    # jalv hands the plug-in the values given with -c only when it runs with
+    # -s (show the UI), here on the rig's virtual display; without -s it
+    # prints them and drops them, and the plug-in plays at its defaults. That
+    # is jalv's way, not the plug-in's. Its console reads commands from
+    # standard input and ends when that closes, which is how it is stopped.
+    command = ["jalv", "-s", "-x", "-n", CLIENT]
+    for parameter, value in knobs.items():
+        command += ["-c", "pellworth_gravelhound_%s=%s" % (parameter, value)]
+    jalv = rig.start(command + [PLUGIN], stdin=subprocess.PIPE)
+    try:
+        wait_for("jalv's JACK ports", lambda: CLIENT + ":audio_out_2" in rig.ports(), 30)
+        subprocess.run([client, CLIENT, os.path.join(work, "dry.f32"),
+                        os.path.join(work, "recorded.f32"), str(EXTRA)], env=rig.env, check=True)
+    finally:
+        jalv.stdin.close()
+        status = jalv.wait(20)
+    wait_for("jalv's ports to go", lambda: not any(p.startswith(CLIENT + ":") for p in rig.ports()), 10)
+    if status != 0:
+        raise RuntimeError("jalv ended with status %d" % status)
+
+    recorded = array.array("f")
+    recorded.frombytes(open(os.path.join(work, "recorded.f32"), "rb").read())
+    return recorded
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--lv2-folder", "--client", "--renderer", "--bundle", "--riff", "--work"):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(os.path.join(work, "home"))
+
+    dry = array.array("f", [0.0]) * LEAD_IN + read_riff(args.riff, SECONDS * RATE)
+    dry.tofile(open(os.path.join(work, "dry.f32"), "wb"))
+    write_float_wav(os.path.join(work, "dry.wav"), dry)
+
+    failures = []
+    rig = Rig(work, SERVER)
+    # Only the built bundle: jalv finds plug-ins on LV2_PATH alone.
+    rig.env["LV2_PATH"] = os.path.abspath(args.lv2_folder)
+    try:
+        for name, knobs in SETTINGS:
+            render = os.path.join(work, "render.wav")
+            subprocess.run([args.renderer, "--plugin", args.bundle]
+                           + [a for p, v in knobs.items() for a in ("--set", "%s=%s" % (p, v))]
+                           + [os.path.join(work, "dry.wav"), render], check=True, stdout=subprocess.DEVNULL)
+            expected = read_float_wav(render)[0]
+
+            recorded = play_in_jalv(rig, knobs, work, args.client)
+            results = [compare(recorded[channel::2], expected) for channel in (0, 1)]
+            print("%s in jalv: delay %d samples, difference %.1f dB RMS (largest %.3g), right %.1f dB RMS (largest %.3g)"
+                  % ((name, results[0][0]) + results[0][1:] + results[1][1:]))
+            if max(largest for _, _, largest in results) >= LARGEST:
+                failures.append("%s: jalv's recording is not the renderer's" % name)
+    finally:
+        rig.close()
+
+    try:
+        wait_for("every process to end", lambda: not rig.stray_processes(), 10)
+    except RuntimeError:
+        failures.append("processes left behind: " + "; ".join(rig.stray_processes()))
+
+    if failures:
+        sys.exit("failed:\n  " + "\n  ".join(failures))
+    print("jalv played the LV2 as the renderer plays the VST3, at every setting")
+
+
+if __name__ == "__main__":
+    main()
