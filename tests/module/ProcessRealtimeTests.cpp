@@ -1,6 +1,8 @@
 // The module's IAudioProcessor::process as a host calls it on its audio
 // thread: through the VST3 interfaces, with every buffer and parameter change
-// made beforehand, from the very first call after setActive.
+// made beforehand, from the very first call after setActive, while the test's
+// main thread serves the host's run loop as a message thread does, with the
+// editor open in a window on the X display or not.
 //
 // Every build counts the allocations the call makes (this binary replaces the
 // global allocation functions and shows them to the module it loads). In the
@@ -10,8 +12,15 @@
 // (realtime_reports.py) runs each case and holds the reports to the ones it
 // names.
 
+#include <atomic>
+#include <thread>
+
 #include "HostedInstance.h"
+#include "LinuxRunLoop.h"
 #include "../realtime/AllocationCounter.h"
+
+// Last: Xlib's macros (None, Bool, Status) would spoil the headers above.
+#include <X11/Xlib.h>
 
 #if defined(__clang__) && __has_cpp_attribute(clang::nonblocking)
  #define AUDIO_THREAD_CONTEXT [[clang::nonblocking]]
@@ -69,6 +78,59 @@ struct HostBlock
     Vst::ProcessData data {};
 };
 
+// The plug-in's editor, open in a window of the host's on the X display, its
+// frame the host's run loop.
+class OpenEditor
+{
+public:
+    explicit OpenEditor (Vst::IEditController& controller)
+        : display (XOpenDisplay (nullptr)),
+          parent (display != nullptr ? XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 960, 540, 0, 0, 0) : 0),
+          view (controller.createView (Vst::ViewType::kEditor))
+    {
+        // Xlib's own handler ends the process at the first error; hosts put
+        // one of theirs in its place, as the framework does in its own apps.
+        // On a bare virtual display the editor's window asks for atoms only a
+        // window manager would have made.
+        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        if (display == nullptr || view == nullptr)
+            return;
+        XMapWindow (display, parent);
+        XFlush (display);
+        view->setFrame (&runLoop);
+        attached = view->attached (reinterpret_cast<void*> (parent), kPlatformTypeX11EmbedWindowID) == kResultOk;
+    }
+
+    ~OpenEditor()
+    {
+        if (view != nullptr)
+        {
+            if (attached)
+                view->removed();
+            view->setFrame (nullptr);
+            view->release();
+        }
+        if (display != nullptr)
+        {
+            XDestroyWindow (display, parent);
+            XCloseDisplay (display);
+        }
+    }
+
+    OpenEditor (const OpenEditor&) = delete;
+    OpenEditor& operator= (const OpenEditor&) = delete;
+
+    bool isOpen() const   { return attached; }
+
+    LinuxRunLoop runLoop;
+
+private:
+    Display* display;
+    Window parent;
+    IPlugView* view;
+    bool attached = false;
+};
+
 class Vst3Process : public BuiltModule
 {
 protected:
@@ -92,23 +154,48 @@ protected:
         return made;
     }
 
-    // The allocations of each call, from the first after setActive on.
-    std::vector<size_t> play (bool knobsMoving)
+    // The allocations of each call, from the first after setActive on, made
+    // on an audio thread of the test's, about one a millisecond.
+    std::vector<size_t> play (bool knobsMoving, bool editorOpen = false)
     {
         HostedInstance instance (factory(), hostApplication);
         EXPECT_TRUE (instance.isComplete());
         auto hostBlocks = makeBlocks (instance, knobsMoving);
+
+        std::unique_ptr<OpenEditor> editor;
+        if (editorOpen)
+        {
+            editor = std::make_unique<OpenEditor> (*instance.controller);
+            EXPECT_TRUE (editor->isOpen());
+            EXPECT_TRUE (editor->runLoop.isInUse());
+            editor->runLoop.serve (std::chrono::milliseconds (300));
+        }
         instance.startProcessing();
 
-        std::vector<size_t> counts;
-        counts.reserve ((size_t) blocks);
-        for (auto& block : hostBlocks)
+        std::vector<size_t> counts ((size_t) blocks);
+        std::vector<tresult> results ((size_t) blocks);
+        std::atomic<bool> finished { false };
+        std::thread audio ([&]
         {
-            const allocations::CountAllocations counter;
-            const auto result = processOnTheAudioThread (*instance.processor, block->data);
-            counts.push_back (counter.count());
-            EXPECT_EQ (result, kResultOk);
+            for (size_t block = 0; block < hostBlocks.size(); ++block)
+            {
+                const allocations::CountAllocations counter;
+                results[block] = processOnTheAudioThread (*instance.processor, hostBlocks[block]->data);
+                counts[block] = counter.count();
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+            finished = true;
+        });
+        while (! finished)
+        {
+            if (editor != nullptr)
+                editor->runLoop.serve (std::chrono::milliseconds (5));
+            else
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
         }
+        audio.join();
+
+        EXPECT_EQ (std::count (results.begin(), results.end(), kResultOk), blocks);
         return counts;
     }
 };
@@ -122,6 +209,12 @@ TEST_F (Vst3Process, KnobsStillAllocateNothing)
 TEST_F (Vst3Process, KnobsMovingEveryBlockAllocateNothing)
 {
     const auto counts = play (true);
+    EXPECT_EQ (std::count (counts.begin(), counts.end(), 0u), blocks) << "allocations in the first call: " << counts[0];
+}
+
+TEST_F (Vst3Process, KnobsMovingWithTheEditorOpenAllocateNothing)
+{
+    const auto counts = play (true, true);
     EXPECT_EQ (std::count (counts.begin(), counts.end(), 0u), blocks) << "allocations in the first call: " << counts[0];
 }
 
