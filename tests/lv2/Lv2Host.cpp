@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include <dlfcn.h>
+
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
+#include <lv2/instance-access/instance-access.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
@@ -185,11 +188,21 @@ Stereo Instance::run (const Stereo& input)
     const auto samples = (uint32_t) input[0].size();
     auto source = input;
     Stereo output { std::vector<float> (samples), std::vector<float> (samples) };
+    const float* in[] = { source[0].data(), source[1].data() };
+    float* out[] = { output[0].data(), output[1].data() };
 
-    for (size_t channel = 0; channel < audioInputs.size() && channel < source.size(); ++channel)
-        lilv_instance_connect_port (instance, audioInputs[channel], source[channel].data());
-    for (size_t channel = 0; channel < audioOutputs.size() && channel < output.size(); ++channel)
-        lilv_instance_connect_port (instance, audioOutputs[channel], output[channel].data());
+    prepareRun (in, out);
+    runPrepared (samples);
+    readReplies();
+    return output;
+}
+
+void Instance::prepareRun (const float* const* input, float* const* output)
+{
+    for (size_t channel = 0; channel < audioInputs.size() && channel < 2; ++channel)
+        lilv_instance_connect_port (instance, audioInputs[channel], const_cast<float*> (input[channel]));
+    for (size_t channel = 0; channel < audioOutputs.size() && channel < 2; ++channel)
+        lilv_instance_connect_port (instance, audioOutputs[channel], output[channel]);
 
     // The messages of this run, all at its first frame.
     lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (controlInBuffer.data()), atomBufferBytes);
@@ -213,9 +226,15 @@ Stereo Instance::run (const Stereo& input)
     auto* reply = reinterpret_cast<LV2_Atom*> (controlOutBuffer.data());
     reply->size = (uint32_t) (atomBufferBytes - sizeof (LV2_Atom));
     reply->type = urids.map (LV2_ATOM__Chunk);
+}
 
+void Instance::runPrepared (uint32_t samples)
+{
     lilv_instance_run (instance, samples);
+}
 
+void Instance::readReplies()
+{
     const auto set = urids.map (LV2_PATCH__Set), floatType = urids.map (LV2_ATOM__Float);
     const auto* replies = reinterpret_cast<const LV2_Atom_Sequence*> (controlOutBuffer.data());
     LV2_ATOM_SEQUENCE_FOREACH (replies, event)
@@ -232,7 +251,11 @@ Stereo Instance::run (const Stereo& input)
             if (const auto* uri = urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body))
                 reported[uri] = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
     }
-    return output;
+}
+
+LV2_Handle Instance::handle() const
+{
+    return lilv_instance_get_handle (instance);
 }
 
 std::string Instance::saveState()
@@ -271,5 +294,63 @@ bool Instance::restoreState (const std::string& saved)
     lilv_state_restore (state, instance, nullptr, nullptr, 0, features());
     lilv_state_free (state);
     return true;
+}
+
+Editor::Editor (Bundle& bundle, Instance& instance, UridMap& urids, unsigned long parentWindow)
+{
+    const auto* plugin = bundle.plugin();
+    auto* uis = plugin != nullptr ? lilv_plugin_get_uis (plugin) : nullptr;
+    const LilvUI* found = nullptr;
+    LILV_FOREACH (uis, i, uis)
+        found = lilv_uis_get (uis, i);
+
+    if (found != nullptr)
+    {
+        auto* path = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_binary_uri (found)), nullptr);
+        library = dlopen (path, RTLD_NOW | RTLD_LOCAL);
+        lilv_free (path);
+    }
+
+    using DescriptorFunction = const LV2UI_Descriptor* (*) (uint32_t);
+    const auto describe = library != nullptr ? reinterpret_cast<DescriptorFunction> (dlsym (library, "lv2ui_descriptor")) : nullptr;
+    for (uint32_t index = 0; describe != nullptr && descriptor == nullptr; ++index)
+    {
+        const auto* candidate = describe (index);
+        if (candidate == nullptr)
+            break;
+        if (std::strcmp (candidate->URI, lilv_node_as_uri (lilv_ui_get_uri (found))) == 0)
+            descriptor = candidate;
+    }
+
+    if (descriptor != nullptr)
+    {
+        auto* bundlePath = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (found)), nullptr);
+        const LV2_Feature access { LV2_INSTANCE_ACCESS_URI, instance.handle() };
+        const LV2_Feature parent { LV2_UI__parent, reinterpret_cast<void*> (parentWindow) };
+        const LV2_Feature map { LV2_URID__map, &urids.mapFeature };
+        const LV2_Feature* features[] = { &access, &parent, &map, nullptr };
+        LV2UI_Widget widget = nullptr;
+        ui = descriptor->instantiate (descriptor, lilv_node_as_uri (lilv_plugin_get_uri (plugin)), bundlePath,
+                                      [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
+                                      this, &widget, features);
+        lilv_free (bundlePath);
+        if (descriptor->extension_data != nullptr)
+            idleInterface = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
+    }
+    lilv_uis_free (uis);
+}
+
+Editor::~Editor()
+{
+    if (ui != nullptr)
+        descriptor->cleanup (ui);
+    if (library != nullptr)
+        dlclose (library);
+}
+
+void Editor::idle()
+{
+    if (ui != nullptr && idleInterface != nullptr)
+        idleInterface->idle (ui);
 }
 }

@@ -14,6 +14,7 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
 #include <lv2/options/options.h>
+#include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
 namespace lv2Host
@@ -79,6 +80,16 @@ public:
     void set (const std::string& parameterUri, float value);
     Stereo run (const Stereo& input);
 
+    // A run split as a real-time host splits it: the buffers connected and
+    // the messages written beforehand, the run alone on the audio thread, the
+    // plug-in's replies read afterwards.
+    void prepareRun (const float* const* input, float* const* output);
+    void runPrepared (uint32_t samples);
+    void readReplies();
+
+    // What an editor of the plug-in's reaches it by (instance access).
+    LV2_Handle handle() const;
+
     // The latest value the plug-in has told its host of, for each parameter
     // it has: what a host's own controls show.
     const std::map<std::string, float>& reportedValues() const   { return reported; }
@@ -107,5 +118,26 @@ private:
     std::vector<std::pair<LV2_URID, float>> pending;
     std::map<std::string, float> reported;
     LV2_Atom_Forge forge {};
+};
+
+// The plug-in's own editor, embedded in a window of the host's as LV2 hosts
+// embed an X11 UI, with instance access to the plug-in it edits. Its host
+// idles it from the message thread.
+class Editor
+{
+public:
+    Editor (Bundle& bundle, Instance& instance, UridMap& urids, unsigned long parentWindow);
+    ~Editor();
+    Editor (const Editor&) = delete;
+    Editor& operator= (const Editor&) = delete;
+
+    bool isOpen() const   { return ui != nullptr; }
+    void idle();
+
+private:
+    void* library = nullptr;
+    const LV2UI_Descriptor* descriptor = nullptr;
+    LV2UI_Handle ui = nullptr;
+    const LV2UI_Idle_Interface* idleInterface = nullptr;
 };
 }

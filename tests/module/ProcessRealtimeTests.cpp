@@ -12,21 +12,10 @@
 // (realtime_reports.py) runs each case and holds the reports to the ones it
 // names.
 
-#include <atomic>
-#include <thread>
-
 #include "HostedInstance.h"
 #include "LinuxRunLoop.h"
-#include "../realtime/AllocationCounter.h"
-
-// Last: Xlib's macros (None, Bool, Status) would spoil the headers above.
-#include <X11/Xlib.h>
-
-#if defined(__clang__) && __has_cpp_attribute(clang::nonblocking)
- #define AUDIO_THREAD_CONTEXT [[clang::nonblocking]]
-#else
- #define AUDIO_THREAD_CONTEXT
-#endif
+#include "X11HostWindow.h"
+#include "../realtime/AudioThread.h"
 
 using namespace moduleHost;
 
@@ -84,37 +73,22 @@ class OpenEditor
 {
 public:
     explicit OpenEditor (Vst::IEditController& controller)
-        : display (XOpenDisplay (nullptr)),
-          parent (display != nullptr ? XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 960, 540, 0, 0, 0) : 0),
-          view (controller.createView (Vst::ViewType::kEditor))
+        : view (controller.createView (Vst::ViewType::kEditor))
     {
-        // Xlib's own handler ends the process at the first error; hosts put
-        // one of theirs in its place, as the framework does in its own apps.
-        // On a bare virtual display the editor's window asks for atoms only a
-        // window manager would have made.
-        XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-        if (display == nullptr || view == nullptr)
+        if (! window.isOpen() || view == nullptr)
             return;
-        XMapWindow (display, parent);
-        XFlush (display);
         view->setFrame (&runLoop);
-        attached = view->attached (reinterpret_cast<void*> (parent), kPlatformTypeX11EmbedWindowID) == kResultOk;
+        attached = view->attached (reinterpret_cast<void*> (window.id()), kPlatformTypeX11EmbedWindowID) == kResultOk;
     }
 
     ~OpenEditor()
     {
-        if (view != nullptr)
-        {
-            if (attached)
-                view->removed();
-            view->setFrame (nullptr);
-            view->release();
-        }
-        if (display != nullptr)
-        {
-            XDestroyWindow (display, parent);
-            XCloseDisplay (display);
-        }
+        if (view == nullptr)
+            return;
+        if (attached)
+            view->removed();
+        view->setFrame (nullptr);
+        view->release();
     }
 
     OpenEditor (const OpenEditor&) = delete;
@@ -125,8 +99,7 @@ public:
     LinuxRunLoop runLoop;
 
 private:
-    Display* display;
-    Window parent;
+    X11HostWindow window;
     IPlugView* view;
     bool attached = false;
 };
@@ -172,28 +145,17 @@ protected:
         }
         instance.startProcessing();
 
-        std::vector<size_t> counts ((size_t) blocks);
         std::vector<tresult> results ((size_t) blocks);
-        std::atomic<bool> finished { false };
-        std::thread audio ([&]
+        const auto counts = audioThread::play (blocks, [] (int) {}, [&] (int block)
         {
-            for (size_t block = 0; block < hostBlocks.size(); ++block)
-            {
-                const allocations::CountAllocations counter;
-                results[block] = processOnTheAudioThread (*instance.processor, hostBlocks[block]->data);
-                counts[block] = counter.count();
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-            }
-            finished = true;
-        });
-        while (! finished)
+            results[(size_t) block] = processOnTheAudioThread (*instance.processor, hostBlocks[(size_t) block]->data);
+        }, [&]
         {
             if (editor != nullptr)
                 editor->runLoop.serve (std::chrono::milliseconds (5));
             else
                 std::this_thread::sleep_for (std::chrono::milliseconds (5));
-        }
-        audio.join();
+        });
 
         EXPECT_EQ (std::count (results.begin(), results.end(), kResultOk), blocks);
         return counts;

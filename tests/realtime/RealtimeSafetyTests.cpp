@@ -14,13 +14,7 @@
 #include <limits>
 
 #include "../ProcessorHarness.h"
-#include "AllocationCounter.h"
-
-#if defined(__clang__) && __has_cpp_attribute(clang::nonblocking)
- #define AUDIO_THREAD_CONTEXT [[clang::nonblocking]]
-#else
- #define AUDIO_THREAD_CONTEXT
-#endif
+#include "AudioThread.h"
 
 namespace
 {

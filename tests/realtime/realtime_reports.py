@@ -3,8 +3,8 @@
 the list below.
 
 Runs each case of a harness built with -fsanitize=realtime, which calls an
-entry point (the VST3 process call) from a function marked non-blocking as a
-host's audio thread calls it, with the sanitizer told to go on after each
+entry point (the VST3 process call, the LV2 run) from a function marked
+non-blocking as a host's audio thread calls it, with the sanitizer told to go on after each
 report. Every report is matched to one entry of KNOWN by the call it stopped
 and a function on its stack; the test passes only when each case reports
 exactly the entries listed for it. A report that matches nothing is a new
@@ -35,37 +35,40 @@ KNOWN = [
     # flag in its parameter changes. Once for each audio thread.
     ("module's thread-local storage, on the thread's first parameter change", ("malloc",), ("allocate_dtv_entry",)),
     # The editor's knob is the parameter's listener through its slider
-    # attachment, which hears a host's change on the audio thread and asks
-    # the message thread to move the knob: the message queue's lock, its
-    # array's growth and a byte written to its pipe. Once per change while
-    # no earlier request is waiting.
+    # attachment, which hears a host's change on the audio thread, asks
+    # whether it is on the message thread (a lock), and asks that thread to
+    # move the knob: the message queue's lock, its array's growth and a byte
+    # written to its pipe, once per change while no earlier request waits.
     ("editor knob's request to the message thread", LOCK + ("malloc", "realloc", "write"),
-     ("InternalMessageQueue::postMessage",)),
+     ("InternalMessageQueue::postMessage", "ParameterAttachment::parameterValueChanged")),
     # Each host change is set on the parameter with the framework's
     # setValueNotifyingHost, which calls its listeners under the listener
     # list's lock, and the parameter tree's adapter passes it on to the
     # tree's listeners under its own. Twice each per change. (Where the
-    # compiler inlined the parameter's release of its lock, the stack shows
-    # the client's call of setValueNotifyingHost instead.)
+    # compiler made the parameter's release of its lock a tail call, the
+    # stack shows the client's call of setValueNotifyingHost instead.)
     ("parameter tree adapter's listener lock", LOCK, ("ParameterAdapter::LockedListeners",)),
     ("parameter's listener lock", LOCK,
-     ("AudioProcessorParameter::sendValueChangedMessageToListeners", "juce::setValueAndNotifyIfChanged")),
-    # The VST3 client holds the processor's callback lock around each
+     ("AudioProcessorParameter::sendValueChangedMessageToListeners", "juce::setValueAndNotifyIfChanged",
+      "ParameterStorage::setValueFromHost")),
+    # The VST3 and LV2 clients hold the processor's callback lock around each
     # processBlock, so that the message thread can keep the audio thread out
     # (uncontended unless it does). Once per block.
-    ("VST3 client's callback lock", LOCK, ("JuceVST3Component::processAudio",)),
+    ("client's callback lock", LOCK, ("JuceVST3Component::processAudio", "LV2PluginInstance::run")),
 ]
 
+CHANGES = {"client's callback lock", "parameter's listener lock", "parameter tree adapter's listener lock"}
 CASES = {
     "Vst3Process.ADeliberateAllocationIsSeen": {"deliberate allocation"},
-    "Vst3Process.KnobsStillAllocateNothing": {"VST3 client's callback lock"},
-    "Vst3Process.KnobsMovingEveryBlockAllocateNothing": {
-        "VST3 client's callback lock", "parameter's listener lock", "parameter tree adapter's listener lock",
-        "module's thread-local storage, on the thread's first parameter change"},
-    "Vst3Process.KnobsMovingWithTheEditorOpenAllocateNothing": {
-        "VST3 client's callback lock", "parameter's listener lock", "parameter tree adapter's listener lock",
-        "module's thread-local storage, on the thread's first parameter change",
-        "editor knob's request to the message thread"},
+    "Vst3Process.KnobsStillAllocateNothing": {"client's callback lock"},
+    "Vst3Process.KnobsMovingEveryBlockAllocateNothing":
+        CHANGES | {"module's thread-local storage, on the thread's first parameter change"},
+    "Vst3Process.KnobsMovingWithTheEditorOpenAllocateNothing":
+        CHANGES | {"module's thread-local storage, on the thread's first parameter change",
+                   "editor knob's request to the message thread"},
+    "Lv2Run.KnobsStillAllocateNothing": {"client's callback lock"},
+    "Lv2Run.KnobsMovingEveryRunAllocateNothing": CHANGES,
+    "Lv2Run.KnobsMovingWithTheEditorOpenAllocateNothing": CHANGES | {"editor knob's request to the message thread"},
 }
 
 REPORT = re.compile(r"==\d+==ERROR: RealtimeSanitizer: [\w-]+\n(.*?)\n\n", re.S)

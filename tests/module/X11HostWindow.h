@@ -1,0 +1,21 @@
+#pragma once
+
+// A host's window on the X display, mapped and empty, for a plug-in's editor
+// to embed itself in. The X headers stay in the source: their macros (None,
+// Bool, Status) spoil other headers.
+
+class X11HostWindow
+{
+public:
+    X11HostWindow();
+    ~X11HostWindow();
+    X11HostWindow (const X11HostWindow&) = delete;
+    X11HostWindow& operator= (const X11HostWindow&) = delete;
+
+    bool isOpen() const             { return window != 0; }
+    unsigned long id() const        { return window; }
+
+private:
+    void* display = nullptr;
+    unsigned long window = 0;
+};
