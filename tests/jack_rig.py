@@ -3,11 +3,15 @@ own server on its dummy backend, with a virtual X display beside it, both
 started for one test and stopped again at its end, and how a recording made
 through it lines up with the renderer's output."""
 
+import argparse
+import array
 import os
+import shutil
 import subprocess
-import time
+import sys
 
-from audio_files import RATE, difference
+from audio_files import RATE, difference, read_float_wav, read_riff, write_float_wav
+from waiting import wait_for
 
 PERIOD = 512
 # Room at the end of a recording for the delay through the server.
@@ -18,16 +22,40 @@ EXTRA = 8 * PERIOD
 # trackers forget where they began to below -200 dB in four seconds). So the
 # riff is compared from its first note, however long the program idled first.
 LEAD_IN = 4 * RATE
+# How much of the riff is played after it.
+SECONDS = 5
 
 
-def wait_for(what, test, seconds):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        result = test()
-        if result:
-            return result
-        time.sleep(0.1)
-    raise RuntimeError("gave up waiting for " + what)
+def arguments(program_option):
+    """The command line every such test takes, with the option naming the
+    program it plays; the work folder made afresh, with an empty home and
+    the dry riff in it."""
+    parser = argparse.ArgumentParser()
+    for option in (program_option, "--client", "--renderer", "--bundle", "--riff", "--work"):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    args.work = os.path.abspath(args.work)
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(os.path.join(args.work, "home"))
+    write_dry_riff(args.riff, args.work)
+    return args
+
+
+def write_dry_riff(riff, work):
+    """The lead-in and the riff's first seconds, as the player reads them
+    (dry.f32) and as the renderer does (dry.wav), in the work folder."""
+    dry = array.array("f", [0.0]) * LEAD_IN + read_riff(riff, SECONDS * RATE)
+    dry.tofile(open(os.path.join(work, "dry.f32"), "wb"))
+    write_float_wav(os.path.join(work, "dry.wav"), dry)
+
+
+def render(renderer, bundle, work, settings):
+    """The renderer's output for the dry riff with each of the settings
+    ("NAME=VALUE") given with --set: channel 0."""
+    output = os.path.join(work, "render.wav")
+    subprocess.run([renderer, "--plugin", bundle] + [a for s in settings for a in ("--set", s)]
+                   + [os.path.join(work, "dry.wav"), output], check=True, stdout=subprocess.DEVNULL)
+    return read_float_wav(output)[0]
 
 
 class Rig:
@@ -63,6 +91,16 @@ class Rig:
         self.processes.append(process)
         return process
 
+    def play_and_record(self, client, target):
+        """The dry riff played into the target client's inputs by the JACK
+        player-recorder, and its first two outputs recorded: interleaved."""
+        recording = os.path.join(self.work, "recorded.f32")
+        subprocess.run([client, target, os.path.join(self.work, "dry.f32"), recording, str(EXTRA)],
+                       env=self.env, check=True)
+        recorded = array.array("f")
+        recorded.frombytes(open(recording, "rb").read())
+        return recorded
+
     def ports(self):
         result = subprocess.run(["jack_lsp"], env=self.env, capture_output=True, text=True)
         return result.stdout.split("\n") if result.returncode == 0 else []
@@ -79,6 +117,20 @@ class Rig:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+
+    def finish(self, failures, success):
+        """Once closed: fails with every failure named, a process still
+        running with the rig's server, display or home among them; or says
+        what succeeded."""
+        try:
+            wait_for("every process to end", lambda: not self.stray_processes(), 10)
+        except RuntimeError:
+            failures.append("processes left behind: " + "; ".join(self.stray_processes()))
+
+        failures = [f for f in failures if f]
+        if failures:
+            sys.exit("failed:\n  " + "\n  ".join(failures))
+        print(success)
 
     def stray_processes(self):
         """Any process still running with this rig's JACK server, X display or home."""

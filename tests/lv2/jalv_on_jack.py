@@ -14,20 +14,16 @@ difference over the riff below 1e-4.
         --riff demo/dry-riff.wav --work FOLDER
 """
 
-import argparse
-import array
 import os
-import shutil
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from audio_files import RATE, read_float_wav, read_riff, write_float_wav  # noqa: E402
-from jack_rig import EXTRA, LEAD_IN, Rig, compare, wait_for  # noqa: E402
+from jack_rig import Rig, arguments, compare, render  # noqa: E402
+from waiting import wait_for  # noqa: E402
 
 PLUGIN = "urn:pellworth:gravelhound"
 CLIENT = "gravelhound-jalv"
-SECONDS = 5
 SERVER = "gravelhound-jalv-test-%d" % os.getpid()
 LARGEST = 1e-4
 
@@ -41,7 +37,7 @@ SETTINGS = [
 ]
 
 
-def play_in_jalv(rig, knobs, work, client):
+def play_in_jalv(rig, knobs, client):
     """jalv with the knobs given, the riff played through it, and the recording."""
     # jalv hands the plug-in the values given with -c only when it runs with
     # -s (show the UI), here on the rig's virtual display; without -s it
@@ -54,47 +50,26 @@ def play_in_jalv(rig, knobs, work, client):
     jalv = rig.start(command + [PLUGIN], stdin=subprocess.PIPE)
     try:
         wait_for("jalv's JACK ports", lambda: CLIENT + ":audio_out_2" in rig.ports(), 30)
-        subprocess.run([client, CLIENT, os.path.join(work, "dry.f32"),
-                        os.path.join(work, "recorded.f32"), str(EXTRA)], env=rig.env, check=True)
+        recorded = rig.play_and_record(client, CLIENT)
     finally:
         jalv.stdin.close()
         status = jalv.wait(20)
     wait_for("jalv's ports to go", lambda: not any(p.startswith(CLIENT + ":") for p in rig.ports()), 10)
     if status != 0:
         raise RuntimeError("jalv ended with status %d" % status)
-
-    recorded = array.array("f")
-    recorded.frombytes(open(os.path.join(work, "recorded.f32"), "rb").read())
     return recorded
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    for option in ("--lv2-folder", "--client", "--renderer", "--bundle", "--riff", "--work"):
-        parser.add_argument(option, required=True)
-    args = parser.parse_args()
-
-    work = os.path.abspath(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(os.path.join(work, "home"))
-
-    dry = array.array("f", [0.0]) * LEAD_IN + read_riff(args.riff, SECONDS * RATE)
-    dry.tofile(open(os.path.join(work, "dry.f32"), "wb"))
-    write_float_wav(os.path.join(work, "dry.wav"), dry)
-
+    args = arguments("--lv2-folder")
     failures = []
-    rig = Rig(work, SERVER)
+    rig = Rig(args.work, SERVER)
     # Only the built bundle: jalv finds plug-ins on LV2_PATH alone.
     rig.env["LV2_PATH"] = os.path.abspath(args.lv2_folder)
     try:
         for name, knobs in SETTINGS:
-            render = os.path.join(work, "render.wav")
-            subprocess.run([args.renderer, "--plugin", args.bundle]
-                           + [a for p, v in knobs.items() for a in ("--set", "%s=%s" % (p, v))]
-                           + [os.path.join(work, "dry.wav"), render], check=True, stdout=subprocess.DEVNULL)
-            expected = read_float_wav(render)[0]
-
-            recorded = play_in_jalv(rig, knobs, work, args.client)
+            expected = render(args.renderer, args.bundle, args.work, ["%s=%s" % knob for knob in knobs.items()])
+            recorded = play_in_jalv(rig, knobs, args.client)
             results = [compare(recorded[channel::2], expected) for channel in (0, 1)]
             print("%s in jalv: delay %d samples, difference %.1f dB RMS (largest %.3g), right %.1f dB RMS (largest %.3g)"
                   % ((name, results[0][0]) + results[0][1:] + results[1][1:]))
@@ -102,15 +77,7 @@ def main():
                 failures.append("%s: jalv's recording is not the renderer's" % name)
     finally:
         rig.close()
-
-    try:
-        wait_for("every process to end", lambda: not rig.stray_processes(), 10)
-    except RuntimeError:
-        failures.append("processes left behind: " + "; ".join(rig.stray_processes()))
-
-    if failures:
-        sys.exit("failed:\n  " + "\n  ".join(failures))
-    print("jalv played the LV2 as the renderer plays the VST3, at every setting")
+    rig.finish(failures, "jalv played the LV2 as the renderer plays the VST3, at every setting")
 
 
 if __name__ == "__main__":

@@ -5,11 +5,16 @@ the one top-level window shown that is large enough for the editor (the
 framework leaves its title out of the X properties on Linux, and Wine shows
 a small window of its own while it sets up a new prefix)."""
 
+import os
 import subprocess
+import sys
 import time
 
 from Xlib import X, display, error, protocol
 from Xlib.ext import xtest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from waiting import wait_for  # noqa: E402
 
 
 def act_as_window_manager(display_name):
@@ -109,13 +114,7 @@ def new_window(connection, known, what, seconds=20):
         shown = [(w, g) for w, g in shown_windows(connection.screen()) if w.id not in known]
         return shown[0] if len(shown) == 1 else None
 
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        found = appeared()
-        if found:
-            return found
-        time.sleep(0.1)
-    raise RuntimeError("no %s showed" % what)
+    return wait_for(what, appeared, seconds)
 
 
 # Where things are, in pixels from a window's corner, as the framework lays

@@ -21,10 +21,7 @@ for the editor, is closed; and no JACK, X or app process may be left behind.
         --riff demo/dry-riff.wav --work FOLDER
 """
 
-import argparse
-import array
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -32,10 +29,9 @@ import sys
 from app_window import act_as_window_manager, close_and_wait, switch_parameter_on
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from audio_files import RATE, read_float_wav, read_riff, write_float_wav  # noqa: E402
-from jack_rig import EXTRA, LEAD_IN, Rig, compare, wait_for  # noqa: E402
+from jack_rig import Rig, arguments, compare, render  # noqa: E402
+from waiting import wait_for  # noqa: E402
 
-SECONDS = 5
 SERVER = "gravelhound-test-%d" % os.getpid()
 # Glassy Cleans, the ninth parameter: the parameter window's last row.
 GLASSY_CLEANS_ROW = 8
@@ -61,14 +57,8 @@ def settle(app, rig, how):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    for option in ("--app", "--client", "--renderer", "--bundle", "--riff", "--work"):
-        parser.add_argument(option, required=True)
-    args = parser.parse_args()
-
-    work = os.path.abspath(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    config = os.path.join(work, "home", ".config")
+    args = arguments("--app")
+    config = os.path.join(args.work, "home", ".config")
     os.makedirs(config)
     # JACK, and the input heard: the framework's app mutes its input until a
     # user says otherwise, against feedback through a laptop's microphone.
@@ -79,26 +69,13 @@ def main():
                 '  </VALUE>\n'
                 '  <VALUE name="shouldMuteInput" val="0"/>\n</PROPERTIES>\n')
 
-    dry = array.array("f", [0.0]) * LEAD_IN + read_riff(args.riff, SECONDS * RATE)
-    dry.tofile(open(os.path.join(work, "dry.f32"), "wb"))
-    write_float_wav(os.path.join(work, "dry.wav"), dry)
-
-    def render(name, *settings):
-        subprocess.run([args.renderer, "--plugin", args.bundle] + [a for s in settings for a in ("--set", s)]
-                       + [os.path.join(work, "dry.wav"), os.path.join(work, name)],
-                       check=True, stdout=subprocess.DEVNULL)
-        return read_float_wav(os.path.join(work, name))[0]
-
-    expected = {"the defaults": render("render.wav"),
-                "Glassy Cleans": render("render-glassy.wav", "Glassy Cleans=on")}
+    expected = {"the defaults": render(args.renderer, args.bundle, args.work, []),
+                "Glassy Cleans": render(args.renderer, args.bundle, args.work, ["Glassy Cleans=on"])}
 
     failures = []
 
     def record(rig, settings, when):
-        subprocess.run([args.client, "Gravelhound", os.path.join(work, "dry.f32"),
-                        os.path.join(work, "recorded.f32"), str(EXTRA)], env=rig.env, check=True)
-        recorded = array.array("f")
-        recorded.frombytes(open(os.path.join(work, "recorded.f32"), "rb").read())
+        recorded = rig.play_and_record(args.client, "Gravelhound")
         delay, rms_db, largest = compare(recorded[0::2], expected[settings])
         _, rms_db_right, largest_right = compare(recorded[1::2], expected[settings])
         print("%s, played through JACK: delay %d samples, difference %.1f dB RMS (largest %.3g), right %.1f dB RMS"
@@ -106,7 +83,7 @@ def main():
         if max(largest, largest_right) != 0:
             failures.append("%s: the app's output is not the renderer's at %s" % (when, settings))
 
-    rig = Rig(work, SERVER)
+    rig = Rig(args.work, SERVER)
     act_as_window_manager(rig.display)
     try:
         app = launch_app(rig, args.app)
@@ -130,16 +107,8 @@ def main():
         failures.append(settle(app, rig, "closing the window"))
     finally:
         rig.close()
-
-    try:
-        wait_for("every process to end", lambda: not rig.stray_processes(), 10)
-    except RuntimeError:
-        failures.append("processes left behind: " + "; ".join(rig.stray_processes()))
-
-    failures = [f for f in failures if f]
-    if failures:
-        sys.exit("failed:\n  " + "\n  ".join(failures))
-    print("the app played what its parameter window set, kept it, and ended cleanly both ways, leaving nothing behind")
+    rig.finish(failures, "the app played what its parameter window set, kept it, and ended cleanly both ways, "
+                         "leaving nothing behind")
 
 
 if __name__ == "__main__":
