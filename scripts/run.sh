@@ -49,4 +49,4 @@ echo
 echo "The dry riff:     $demo"
 echo "Renders, plots:   $out/{clean,default,full-fuzz}.{wav,png}"
 echo "Render your own:  $render --help"
-echo "Play live:        gravelhound (JACK or ALSA; Options sets the audio device)"
+echo "Play live:        gravelhound (JACK or ALSA; Options sets the audio device and shows every knob)"
