@@ -38,8 +38,10 @@ configure_sanitized tsan thread
 cmake --build "$(sanitized_dir tsan)" --parallel "$(nproc)" --target gravelhound_tests
 ctest --test-dir "$(sanitized_dir tsan)" --output-on-failure --timeout 1200 -R '^Concurrency\.'
 
-# RealtimeSanitizer: processBlock under every setting, and the VST3 module's
-# process call and the LV2's run as hosts call them, marked non-blocking.
+# RealtimeSanitizer: processBlock under every setting, the VST3 module's
+# process call and the LV2's run as hosts call them, and the app's JACK
+# callback, marked non-blocking.
 configure_sanitized rtsan realtime
-cmake --build "$(sanitized_dir rtsan)" --parallel "$(nproc)" --target gravelhound_realtime_tests gravelhound_module_realtime_tests
+cmake --build "$(sanitized_dir rtsan)" --parallel "$(nproc)" --target gravelhound_realtime_tests \
+    gravelhound_module_realtime_tests Gravelhound_Standalone jack_realtime_section jack-play-record
 ctest --test-dir "$(sanitized_dir rtsan)" --output-on-failure --timeout 1200 -R '^Realtime\.'

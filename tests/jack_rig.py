@@ -26,12 +26,13 @@ LEAD_IN = 4 * RATE
 SECONDS = 5
 
 
-def arguments(program_option):
-    """The command line every such test takes, with the option naming the
-    program it plays; the work folder made afresh, with an empty home and
-    the dry riff in it."""
+def arguments(*own_options):
+    """The command line such a test takes: the JACK player-recorder, the
+    riff, the work folder, and the test's own options (the program it plays,
+    the renderer and bundle it compares with); the work folder made afresh,
+    with an empty home and the dry riff in it."""
     parser = argparse.ArgumentParser()
-    for option in (program_option, "--client", "--renderer", "--bundle", "--riff", "--work"):
+    for option in own_options + ("--client", "--riff", "--work"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()
     args.work = os.path.abspath(args.work)
@@ -39,6 +40,23 @@ def arguments(program_option):
     os.makedirs(os.path.join(args.work, "home"))
     write_dry_riff(args.riff, args.work)
     return args
+
+
+def app_settings(work):
+    """The app's settings in the work folder's home, as the app keeps them:
+    JACK, with the input heard (the framework's app mutes its input until a
+    user says otherwise, against feedback through a laptop's microphone).
+    Returns the file's path."""
+    config = os.path.join(work, "home", ".config")
+    os.makedirs(config, exist_ok=True)
+    path = os.path.join(config, "Gravelhound.settings")
+    with open(path, "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n'
+                '  <VALUE name="audioSetup">\n'
+                '    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>\n'
+                '  </VALUE>\n'
+                '  <VALUE name="shouldMuteInput" val="0"/>\n</PROPERTIES>\n')
+    return path
 
 
 def write_dry_riff(riff, work):
@@ -84,10 +102,11 @@ class Rig:
         wait_for("the JACK server", lambda: "system:playback_1" in self.ports(), 20)
 
     def start(self, command, **options):
+        """A program started on the rig, its output in <work>/<name>.log."""
         options.setdefault("stdin", subprocess.DEVNULL)
+        options.setdefault("env", getattr(self, "env", None))
         process = subprocess.Popen(command, stdout=open(os.path.join(
-            self.work, os.path.basename(command[0]) + ".log"), "ab"), stderr=subprocess.STDOUT,
-            env=getattr(self, "env", None), **options)
+            self.work, os.path.basename(command[0]) + ".log"), "ab"), stderr=subprocess.STDOUT, **options)
         self.processes.append(process)
         return process
 

@@ -61,7 +61,7 @@ def play_in_jalv(rig, knobs, client):
 
 
 def main():
-    args = arguments("--lv2-folder")
+    args = arguments("--lv2-folder", "--renderer", "--bundle")
     failures = []
     rig = Rig(args.work, SERVER)
     # Only the built bundle: jalv finds plug-ins on LV2_PATH alone.

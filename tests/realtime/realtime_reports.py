@@ -4,7 +4,8 @@ the list below.
 
 Runs each case of a harness built with -fsanitize=realtime, which calls an
 entry point (the VST3 process call, the LV2 run) from a function marked
-non-blocking as a host's audio thread calls it, with the sanitizer told to go on after each
+non-blocking as a host's audio thread calls it (the app's callback has a
+driver of its own, app_callback_reports.py, which uses the list here), with the sanitizer told to go on after each
 report. Every report is matched to one entry of KNOWN by the call it stopped
 and a function on its stack; the test passes only when each case reports
 exactly the entries listed for it. A report that matches nothing is a new
@@ -55,6 +56,17 @@ KNOWN = [
     # processBlock, so that the message thread can keep the audio thread out
     # (uncontended unless it does). Once per block.
     ("client's callback lock", LOCK, ("JuceVST3Component::processAudio", "LV2PluginInstance::run")),
+    # The app's callback passes through the framework's audio devices and its
+    # standalone holder, each taking a lock of its own once per callback: the
+    # JACK device's callback lock, the device manager's, the MIDI collector's,
+    # and the processor player's own with the processor's callback lock
+    # inside it. The device manager also sizes its scratch buffer on its first
+    # callback. Going round them takes an app holder of our own.
+    ("device manager's scratch buffer, sized in the first callback", ("malloc",), ("AudioBuffer<float>::setSize",)),
+    ("MIDI collector's lock", LOCK, ("MidiMessageCollector::removeNextBlockOfMessages",)),
+    ("player's lock and the processor's callback lock", LOCK, ("AudioProcessorPlayer::audioDeviceIOCallbackWithContext",)),
+    ("device manager's callback lock", LOCK, ("AudioDeviceManager::audioDeviceIOCallbackInt",)),
+    ("JACK device's callback lock", LOCK, ("JackAudioIODevice::process",)),
 ]
 
 CHANGES = {"client's callback lock", "parameter's listener lock", "parameter tree adapter's listener lock"}
@@ -70,6 +82,12 @@ CASES = {
     "Lv2Run.KnobsMovingEveryRunAllocateNothing": CHANGES,
     "Lv2Run.KnobsMovingWithTheEditorOpenAllocateNothing": CHANGES | {"editor knob's request to the message thread"},
 }
+
+# The app's JACK callback (app_callback_reports.py), with a knob moving: the
+# app's knobs move on the message thread and add nothing here.
+APP = {"device manager's scratch buffer, sized in the first callback", "MIDI collector's lock",
+       "player's lock and the processor's callback lock", "device manager's callback lock",
+       "JACK device's callback lock"}
 
 REPORT = re.compile(r"==\d+==ERROR: RealtimeSanitizer: [\w-]+\n(.*?)\n\n", re.S)
 STOPPED = re.compile(r"(?:unsafe function|blocking function) `([^`]+)`")
@@ -93,6 +111,24 @@ def name_of(stopped, frames):
     return None
 
 
+def hold_to_the_list(case, output, expected, blocks=None):
+    """The failures of one case's output against the entries listed for it,
+    after printing what it reported, and how often."""
+    failures, found = [], set()
+    for stopped, frames, text in reports(output):
+        name = name_of(stopped, frames)
+        if name is None:
+            failures.append("%s: a violation not on the list:\n%s" % (case, text))
+        else:
+            found.add(name)
+    total = int((re.search(r"Total error count: (\d+)", output) or [0, "0"])[1])
+    print("%s: %d reports in all%s, of: %s" % (case, total, " (%.2f a block)" % (total / blocks) if blocks else "",
+                                                ", ".join(sorted(found)) or "none"))
+    for name in expected - found:
+        failures.append("%s: no longer reports '%s': take it off the list" % (case, name))
+    return failures
+
+
 def main():
     harness = sys.argv[1]
     failures = []
@@ -104,20 +140,7 @@ def main():
         if run.returncode != 0 and "[  PASSED  ] 1 test" not in output:
             failures.append("%s: the harness failed (exit %d):\n%s" % (case, run.returncode, output[-3000:]))
             continue
-
-        found = set()
-        for stopped, frames, text in reports(output):
-            name = name_of(stopped, frames)
-            if name is None:
-                failures.append("%s: a violation not on the list:\n%s" % (case, text))
-            else:
-                found.add(name)
-        total = re.search(r"Total error count: (\d+)", output)
-        print("%s: %s reports in all (%.2f a block), of: %s"
-              % (case, total.group(1) if total else "0", int(total.group(1)) / BLOCKS if total else 0.0,
-                 ", ".join(sorted(found)) or "none"))
-        for name in expected - found:
-            failures.append("%s: no longer reports '%s': take it off the list" % (case, name))
+        failures += hold_to_the_list(case, output, expected, BLOCKS)
 
     if failures:
         sys.exit("failed:\n" + "\n".join(failures))

@@ -127,10 +127,9 @@ FIRST_MENU_ROW = 13
 PARAMETER_ROW_HEIGHT, SWITCH_BOX = 40, 140
 
 
-def switch_parameter_on(display_name, row):
+def open_parameter_window(display_name):
     """Opens the parameter window from the main window's Options menu, its
-    first entry, and clicks the switch in the given row of that window, as a
-    user does. Returns the parameter window's size."""
+    first entry, as a user does; returns the window's geometry."""
     connection = display.Display(display_name)
     try:
         main = settled_window(connection, 120)
@@ -143,7 +142,15 @@ def switch_parameter_on(display_name, row):
 
         _, geometry = new_window(connection, {main.id, menu.id}, "parameter window")
         time.sleep(1)
-        click(connection, geometry.x + SWITCH_BOX, geometry.y + row * PARAMETER_ROW_HEIGHT + PARAMETER_ROW_HEIGHT // 2)
-        return geometry.width, geometry.height
+        return geometry
+    finally:
+        connection.close()
+
+
+def click_switch(display_name, window, row):
+    """Clicks the switch in the given row of the parameter window."""
+    connection = display.Display(display_name)
+    try:
+        click(connection, window.x + SWITCH_BOX, window.y + row * PARAMETER_ROW_HEIGHT + PARAMETER_ROW_HEIGHT // 2)
     finally:
         connection.close()

@@ -26,10 +26,10 @@ import signal
 import subprocess
 import sys
 
-from app_window import act_as_window_manager, close_and_wait, switch_parameter_on
+from app_window import act_as_window_manager, click_switch, close_and_wait, open_parameter_window
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from jack_rig import Rig, arguments, compare, render  # noqa: E402
+from jack_rig import Rig, app_settings, arguments, compare, render  # noqa: E402
 from waiting import wait_for  # noqa: E402
 
 SERVER = "gravelhound-test-%d" % os.getpid()
@@ -57,17 +57,8 @@ def settle(app, rig, how):
 
 
 def main():
-    args = arguments("--app")
-    config = os.path.join(args.work, "home", ".config")
-    os.makedirs(config)
-    # JACK, and the input heard: the framework's app mutes its input until a
-    # user says otherwise, against feedback through a laptop's microphone.
-    with open(os.path.join(config, "Gravelhound.settings"), "w") as f:
-        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n'
-                '  <VALUE name="audioSetup">\n'
-                '    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>\n'
-                '  </VALUE>\n'
-                '  <VALUE name="shouldMuteInput" val="0"/>\n</PROPERTIES>\n')
+    args = arguments("--app", "--renderer", "--bundle")
+    settings = app_settings(args.work)
 
     expected = {"the defaults": render(args.renderer, args.bundle, args.work, []),
                 "Glassy Cleans": render(args.renderer, args.bundle, args.work, ["Glassy Cleans=on"])}
@@ -89,13 +80,14 @@ def main():
         app = launch_app(rig, args.app)
         record(rig, "the defaults", "as started")
 
-        size = switch_parameter_on(rig.display, GLASSY_CLEANS_ROW)
-        print("the parameter window: %dx%d" % size)
+        window = open_parameter_window(rig.display)
+        click_switch(rig.display, window, GLASSY_CLEANS_ROW)
+        print("the parameter window: %dx%d" % (window.width, window.height))
         record(rig, "Glassy Cleans", "Glassy Cleans switched on in the parameter window")
 
         app.send_signal(signal.SIGTERM)
         failures.append(settle(app, rig, "SIGTERM"))
-        saved = open(os.path.join(config, "Gravelhound.settings")).read()
+        saved = open(settings).read()
         if 'name="filterState"' not in saved:
             failures.append("the app did not save the plug-in's state on SIGTERM")
 
