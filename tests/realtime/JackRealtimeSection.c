@@ -9,6 +9,7 @@
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdint.h>
+#include <stdio.h>
 
 typedef uint32_t jack_nframes_t;
 typedef int (*JackProcessCallback) (jack_nframes_t, void*);
@@ -27,10 +28,12 @@ static void* realJack (void)
 /* One client's callback: the app has one. */
 static JackProcessCallback callback;
 static void* callbackArgument;
+static unsigned long callbacks;
 
 static int callbackInRealtimeSection (jack_nframes_t frames, void* unused)
 {
     (void) unused;
+    ++callbacks;
     __rtsan_realtime_enter();
     const int result = callback (frames, callbackArgument);
     __rtsan_realtime_exit();
@@ -43,6 +46,13 @@ int jack_set_process_callback (void* client, JackProcessCallback function, void*
     callback = function;
     callbackArgument = argument;
     return real (client, callbackInRealtimeSection, 0);
+}
+
+/* How many callbacks the reports came from, said as the program ends. */
+__attribute__ ((destructor)) static void sayHowManyCallbacks (void)
+{
+    if (callback != 0)
+        fprintf (stderr, "JACK process callbacks: %lu\n", callbacks);
 }
 
 #define JACKS_OWN(name) \

@@ -13,6 +13,7 @@ on after each report) must be exactly what realtime_reports.py lists for it.
 """
 
 import os
+import re
 import signal
 import sys
 import threading
@@ -82,7 +83,9 @@ def main():
         rig.close()
 
     output = open(os.path.join(args.work, os.path.basename(args.app) + ".log")).read()
-    failures = hold_to_the_list("the app's JACK callback, Glassy Cleans clicked %d times" % CLICKS, output, APP)
+    callbacks = re.search(r"JACK process callbacks: (\d+)", output)
+    failures = hold_to_the_list("the app's JACK callback, Glassy Cleans clicked %d times" % CLICKS, output, APP,
+                                int(callbacks.group(1)) if callbacks else None)
     if not glassy_cleans_saved_on(settings):
         failures.append("the clicks did not reach Glassy Cleans: the app saved it off")
     rig.finish(failures, "the app's callback reported what the list says, and no more")

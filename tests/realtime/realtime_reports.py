@@ -122,7 +122,7 @@ def hold_to_the_list(case, output, expected, blocks=None):
         else:
             found.add(name)
     total = int((re.search(r"Total error count: (\d+)", output) or [0, "0"])[1])
-    print("%s: %d reports in all%s, of: %s" % (case, total, " (%.2f a block)" % (total / blocks) if blocks else "",
+    print("%s: %d reports in all%s, of: %s" % (case, total, " (%.2f a block, of %d)" % (total / blocks, blocks) if blocks else "",
                                                 ", ".join(sorted(found)) or "none"))
     for name in expected - found:
         failures.append("%s: no longer reports '%s': take it off the list" % (case, name))
