@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 typedef uint32_t jack_nframes_t;
 typedef int (*JackProcessCallback) (jack_nframes_t, void*);
@@ -30,11 +31,20 @@ static JackProcessCallback callback;
 static void* callbackArgument;
 static unsigned long callbacks;
 
+/* Made once, in the first callback's real-time section, to prove that the
+   sanitizer watches it. */
+__attribute__ ((noinline)) void allocateInTheRealtimeSection (void)
+{
+    void* volatile escaped = malloc (16);
+    free (escaped);
+}
+
 static int callbackInRealtimeSection (jack_nframes_t frames, void* unused)
 {
     (void) unused;
-    ++callbacks;
     __rtsan_realtime_enter();
+    if (++callbacks == 1)
+        allocateInTheRealtimeSection();
     const int result = callback (frames, callbackArgument);
     __rtsan_realtime_exit();
     return result;

@@ -6,7 +6,8 @@ runs the app's JACK process callback as real-time code. While a JACK client
 plays the riff through it, Glassy Cleans is clicked on and off in the app's
 parameter window, as a user moves a knob while playing. The app is then
 ended with SIGTERM, and what the sanitizer reported from the callback (going
-on after each report) must be exactly what realtime_reports.py lists for it.
+on after each report) must be exactly what realtime_reports.py lists for it,
+the stand-in's own deliberate allocation in the first callback among them.
 
     app_callback_reports.py --app Gravelhound --client jack-play-record
         --stand-in FOLDER --riff demo/dry-riff.wav --work FOLDER

@@ -28,8 +28,8 @@ BLOCKS = 400
 # framework's, and why it stays is said beside it.
 LOCK = ("pthread_mutex_lock", "pthread_mutex_unlock")
 KNOWN = [
-    # The test's own, made to prove the sanitizer is watching.
-    ("deliberate allocation", ("malloc", "free"), ("allocateOnTheAudioThread",)),
+    # The tests' own, made to prove the sanitizer is watching.
+    ("deliberate allocation", ("malloc", "free"), ("allocateOnTheAudioThread", "allocateInTheRealtimeSection")),
     # The dynamic thread-local storage of a module the host loaded after it
     # started: glibc allocates a thread's block the first time the thread
     # touches a thread-local variable of the module, here the VST3 client's
@@ -85,7 +85,7 @@ CASES = {
 
 # The app's JACK callback (app_callback_reports.py), with a knob moving: the
 # app's knobs move on the message thread and add nothing here.
-APP = {"device manager's scratch buffer, sized in the first callback", "MIDI collector's lock",
+APP = {"deliberate allocation", "device manager's scratch buffer, sized in the first callback", "MIDI collector's lock",
        "player's lock and the processor's callback lock", "device manager's callback lock",
        "JACK device's callback lock"}
 
