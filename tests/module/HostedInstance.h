@@ -78,6 +78,42 @@ inline StereoBlock pluckedNotes (int block)
     return result;
 }
 
+// What a host hands the plug-in for one process call, made before the call:
+// the block's input, room for its output, and the process data pointing at
+// both and at the block's parameter changes.
+struct ProcessCall
+{
+    ProcessCall (const StereoBlock& block, Vst::IParameterChanges* changes)
+        : input (block), output ((int32) block.channels[0].size())
+    {
+        for (size_t c = 0; c < 2; ++c)
+        {
+            in[c] = input.channels[c].data();
+            out[c] = output.channels[c].data();
+        }
+        inputBus.numChannels = outputBus.numChannels = 2;
+        inputBus.channelBuffers32 = in.data();
+        outputBus.channelBuffers32 = out.data();
+
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = (int32) block.channels[0].size();
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+        data.inputParameterChanges = changes;
+    }
+
+    // The process data points into the call itself.
+    ProcessCall (const ProcessCall&) = delete;
+    ProcessCall& operator= (const ProcessCall&) = delete;
+
+    StereoBlock input, output;
+    std::array<float*, 2> in {}, out {};
+    Vst::AudioBusBuffers inputBus {}, outputBus {};
+    Vst::ProcessData data {};
+};
+
 // One instance as a host makes it: the component, then its controller from
 // the class ID the component names, both initialised with the host's context.
 class HostedInstance
@@ -179,29 +215,9 @@ public:
 
     StereoBlock process (const StereoBlock& input, ParameterChanges* changes = nullptr)
     {
-        auto source = input;
-        StereoBlock output ((int32) input.channels[0].size());
-        std::array<float*, 2> in { source.channels[0].data(), source.channels[1].data() };
-        std::array<float*, 2> out { output.channels[0].data(), output.channels[1].data() };
-
-        Vst::AudioBusBuffers inputBus {}, outputBus {};
-        inputBus.numChannels = 2;
-        inputBus.channelBuffers32 = in.data();
-        outputBus.numChannels = 2;
-        outputBus.channelBuffers32 = out.data();
-
-        Vst::ProcessData data {};
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = (int32) input.channels[0].size();
-        data.numInputs = 1;
-        data.numOutputs = 1;
-        data.inputs = &inputBus;
-        data.outputs = &outputBus;
-        data.inputParameterChanges = changes;
-
-        EXPECT_EQ (processor->process (data), kResultOk);
-        return output;
+        ProcessCall call (input, changes);
+        EXPECT_EQ (processor->process (call.data), kResultOk);
+        return call.output;
     }
 
     std::vector<char> saveState()

@@ -37,34 +37,13 @@ void allocateOnTheAudioThread() AUDIO_THREAD_CONTEXT
     delete escaped;
 }
 
-// One block's buffers and parameter changes, all made before the call.
+// One block's call, with its parameter changes, all made before the call.
 struct HostBlock
 {
-    explicit HostBlock (int block) : input (pluckedNotes (block)), output (blockSize)
-    {
-        for (size_t c = 0; c < 2; ++c)
-        {
-            in[c] = input.channels[c].data();
-            out[c] = output.channels[c].data();
-        }
-        inputBus.numChannels = outputBus.numChannels = 2;
-        inputBus.channelBuffers32 = in.data();
-        outputBus.channelBuffers32 = out.data();
+    explicit HostBlock (int block) : call (pluckedNotes (block), &changes) {}
 
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = blockSize;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inputBus;
-        data.outputs = &outputBus;
-        data.inputParameterChanges = &changes;
-    }
-
-    StereoBlock input, output;
-    std::array<float*, 2> in {}, out {};
-    Vst::AudioBusBuffers inputBus {}, outputBus {};
     ParameterChanges changes;
-    Vst::ProcessData data {};
+    ProcessCall call;
 };
 
 // The plug-in's editor, open in a window of the host's on the X display, its
@@ -148,7 +127,7 @@ protected:
         std::vector<tresult> results ((size_t) blocks);
         const auto counts = audioThread::play (blocks, [] (int) {}, [&] (int block)
         {
-            results[(size_t) block] = processOnTheAudioThread (*instance.processor, hostBlocks[(size_t) block]->data);
+            results[(size_t) block] = processOnTheAudioThread (*instance.processor, hostBlocks[(size_t) block]->call.data);
         }, [&]
         {
             if (editor != nullptr)
