@@ -121,7 +121,8 @@ def hold_to_the_list(case, output, expected, blocks=None):
             failures.append("%s: a violation not on the list:\n%s" % (case, text))
         else:
             found.add(name)
-    total = int((re.search(r"Total error count: (\d+)", output) or [0, "0"])[1])
+    stats = re.search(r"Total error count: (\d+)", output)
+    total = int(stats.group(1)) if stats else 0
     print("%s: %d reports in all%s, of: %s" % (case, total, " (%.2f a block, of %d)" % (total / blocks, blocks) if blocks else "",
                                                 ", ".join(sorted(found)) or "none"))
     for name in expected - found:
