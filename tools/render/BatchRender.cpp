@@ -1,12 +1,17 @@
 #include "BatchRender.h"
 
 #include <algorithm>
+#include <utility>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <map>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "BatchWorker.h"
 
 extern char** environ;
 
@@ -38,123 +43,266 @@ juce::String planBatch (const std::vector<juce::File>& inputs, const juce::File&
 
 namespace
 {
-    // One render in its own process: its standard error goes to a pipe for
-    // the one line it writes when it fails.
-    struct Render
+    void release (int& fd)
     {
-        pid_t pid = -1;
-        int errors = -1;
-        const BatchJob* job = nullptr;
-    };
-
-    bool start (Render& render, const juce::File& renderer, const juce::StringArray& perFileArguments, const BatchJob& job)
-    {
-        int pipeEnds[2];
-        if (pipe (pipeEnds) != 0)
-            return false;
-
-        juce::StringArray arguments { renderer.getFullPathName() };
-        arguments.addArray (perFileArguments);
-        arguments.addArray ({ job.input.getFullPathName(), job.output.getFullPathName() });
-
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back (const_cast<char*> (argument.toRawUTF8()));
-        argv.push_back (nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDERR_FILENO);
-        posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
-        posix_spawn_file_actions_addclose (&actions, pipeEnds[1]);
-
-        const auto spawned = posix_spawn (&render.pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy (&actions);
-        close (pipeEnds[1]);
-
-        if (spawned != 0)
-        {
-            close (pipeEnds[0]);
-            return false;
-        }
-
-        render.errors = pipeEnds[0];
-        render.job = &job;
-        return true;
+        if (fd >= 0)
+            close (fd);
+        fd = -1;
     }
 
-    juce::String readAll (int fd)
+    // How a worker that has closed its answers ended, for its file's line.
+    juce::String reap (pid_t pid)
     {
-        juce::MemoryBlock bytes;
-        char buffer[512];
-        for (ssize_t n; (n = read (fd, buffer, sizeof buffer)) > 0;)
-            bytes.append (buffer, (size_t) n);
-        close (fd);
-        return bytes.toString().trim();
+        int status = 0;
+        if (waitpid (pid, &status, 0) != pid)
+            return "the renderer was lost";
+        if (WIFSIGNALED (status))
+            return "the renderer stopped on signal " + juce::String (WTERMSIG (status));
+        return "the renderer stopped with code " + juce::String (WEXITSTATUS (status));
     }
 }
 
-BatchResult runBatch (const juce::File& renderer, const juce::StringArray& perFileArguments,
-                      const std::vector<BatchJob>& jobs, int workers, const std::atomic<bool>& stopRequested,
-                      const std::function<void (int)>& onFinished)
+BatchWorkers::BatchWorkers (const juce::File& rendererToRun, const juce::StringArray& arguments, int count,
+                            const std::atomic<bool>& stop)
+    : renderer (rendererToRun), perFileArguments (arguments), stopRequested (stop), wanted ((size_t) juce::jmax (1, count))
+{
+    // A worker that has died must not take the batch with it when a job is
+    // written to it.
+    std::signal (SIGPIPE, SIG_IGN);
+
+    while (workers.size() < wanted && start())
+    {
+    }
+}
+
+BatchWorkers::~BatchWorkers()
+{
+    for (auto& worker : workers)
+        release (worker.jobs);
+
+    for (auto& worker : workers)
+    {
+        release (worker.replies);
+        waitpid (worker.pid, nullptr, 0);
+    }
+}
+
+// Jobs go in on the worker's standard input, answers come back from its
+// standard output. Its standard error goes nowhere: a failure's one line
+// comes back as its answer.
+bool BatchWorkers::start()
+{
+    int jobPipe[2], replyPipe[2];
+    if (pipe2 (jobPipe, O_CLOEXEC) != 0)
+        return false;
+    if (pipe2 (replyPipe, O_CLOEXEC) != 0)
+    {
+        close (jobPipe[0]);
+        close (jobPipe[1]);
+        return false;
+    }
+
+    const std::string path = renderer.getFullPathName().toStdString();
+    std::string option = batchWorkerOption;
+    char* argv[] { const_cast<char*> (path.c_str()), option.data(), nullptr };
+
+    // dup2 clears close-on-exec on the worker's own copies alone, so no
+    // worker holds another's pipes open and each sees its own close.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, jobPipe[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, replyPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    Worker worker;
+    const auto spawned = posix_spawn (&worker.pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy (&actions);
+    close (jobPipe[0]);
+    close (replyPipe[1]);
+
+    if (spawned != 0)
+    {
+        close (jobPipe[1]);
+        close (replyPipe[0]);
+        return false;
+    }
+
+    worker.jobs = jobPipe[1];
+    worker.replies = replyPipe[0];
+    workers.push_back (std::move (worker));
+    return true;
+}
+
+bool BatchWorkers::send (Worker& worker, const juce::StringArray& arguments)
+{
+    if (worker.jobs < 0 || ! writeWhole (worker.jobs, encodeJob (arguments)))
+        return false;
+    worker.busy = true;
+    return true;
+}
+
+std::vector<BatchWorkers::Event> BatchWorkers::wait()
+{
+    std::vector<pollfd> watched;
+    for (const auto& worker : workers)
+        watched.push_back ({ worker.replies, POLLIN, 0 });
+
+    std::vector<Event> events;
+    if (poll (watched.data(), watched.size(), 50) <= 0)
+        return events;
+
+    for (size_t i = 0; i < watched.size(); ++i)
+    {
+        if (watched[i].revents == 0)
+            continue;
+
+        auto& worker = workers[i];
+        char chunk[4096];
+        const auto n = read (worker.replies, chunk, sizeof chunk);
+        if (n < 0)
+            continue;
+
+        if (n > 0)
+        {
+            worker.unread.append (chunk, (size_t) n);
+            while (auto answer = takeReply (worker.unread))
+            {
+                events.push_back ({ std::move (answer), {}, worker.busy, worker.job });
+                worker.busy = false;
+                worker.job = nullptr;
+            }
+            continue;
+        }
+
+        release (worker.jobs);
+        release (worker.replies);
+        events.push_back ({ {}, reap (worker.pid), worker.busy, worker.job });
+        worker.pid = -1;
+    }
+
+    workers.erase (std::remove_if (workers.begin(), workers.end(), [] (const Worker& w) { return w.pid < 0; }),
+                   workers.end());
+    return events;
+}
+
+// Each worker cleans up after itself when interrupted, and ends.
+void BatchWorkers::interrupt()
+{
+    if (std::exchange (interrupted, true))
+        return;
+
+    for (auto& worker : workers)
+    {
+        kill (worker.pid, SIGINT);
+        release (worker.jobs);
+    }
+}
+
+RenderOutcome BatchWorkers::check()
+{
+    auto arguments = perFileArguments;
+    arguments.add ("--list");
+
+    // Every worker loads the plug-in now, so that none pays for it in its
+    // first file; the first answer decides.
+    bool asked = false;
+    for (auto& worker : workers)
+        asked = send (worker, arguments) || asked;
+
+    if (! asked)
+        return { 1, "cannot start " + renderer.getFullPathName() };
+
+    for (;;)
+    {
+        if (stopRequested.load())
+        {
+            interrupt();
+            return { 130, "interrupted before any file was rendered" };
+        }
+
+        for (const auto& event : wait())
+        {
+            if (event.answer)
+                return event.answer->exitCode == 0 ? RenderOutcome() : *event.answer;
+            if (event.busy)
+                return { 1, event.ended + " while loading the plug-in" };
+        }
+    }
+}
+
+BatchResult BatchWorkers::render (const std::vector<BatchJob>& jobs, const std::function<void (int)>& onFinished)
 {
     BatchResult result;
-    std::vector<Render> running;
     size_t next = 0;
     int finished = 0;
-    bool forwarded = false;
+
+    auto fileDone = [&] { if (onFinished) onFinished (++finished); };
+    auto failFile = [&] (const BatchJob& job, const juce::String& why)
+    {
+        result.failures.add (job.input.getFullPathName() + ": " + why);
+        fileDone();
+    };
 
     for (;;)
     {
         const auto stopping = stopRequested.load();
-        if (running.empty() && (stopping || next == jobs.size()))
+        if (stopping)
+            interrupt();
+
+        if (! stopping)
+        {
+            // A worker lost with its file is replaced while files remain.
+            while (next < jobs.size() && workers.size() < wanted)
+                if (! start())
+                    failFile (jobs[next++], "cannot start " + renderer.getFullPathName());
+
+            // Idle workers take the next file, or are let go.
+            for (auto& worker : workers)
+            {
+                if (worker.busy || worker.jobs < 0)
+                    continue;
+
+                auto arguments = perFileArguments;
+                if (next < jobs.size())
+                    arguments.addArray ({ jobs[next].input.getFullPathName(), jobs[next].output.getFullPathName() });
+
+                if (next < jobs.size() && send (worker, arguments))
+                    worker.job = &jobs[next++];
+                else
+                    release (worker.jobs);
+            }
+        }
+
+        if (workers.empty())
             break;
 
-        while (! stopping && next < jobs.size() && (int) running.size() < workers)
+        for (const auto& event : wait())
         {
-            Render render;
-            if (start (render, renderer, perFileArguments, jobs[next]))
-                running.push_back (render);
+            if (event.job == nullptr)
+                continue;
+
+            if (! event.answer)
+            {
+                if (stopping)
+                    result.interrupted = true;
+                else
+                    failFile (*event.job, event.ended);
+            }
+            else if (event.answer->exitCode == 0)
+            {
+                ++result.rendered;
+                fileDone();
+            }
+            else if (event.answer->exitCode == 130)
+            {
+                result.interrupted = true;
+                fileDone();
+            }
             else
-                result.failures.add (jobs[next].input.getFullPathName() + ": cannot start " + renderer.getFullPathName());
-            ++next;
+            {
+                failFile (*event.job, event.answer->text);
+            }
         }
-
-        // Each render cleans up after itself when interrupted.
-        if (stopping && ! forwarded)
-        {
-            for (const auto& render : running)
-                kill (render.pid, SIGINT);
-            forwarded = true;
-        }
-
-        int status = 0;
-        const auto pid = waitpid (-1, &status, WNOHANG);
-        if (pid <= 0)
-        {
-            juce::Thread::sleep (10);
-            continue;
-        }
-
-        const auto it = std::find_if (running.begin(), running.end(), [pid] (const Render& r) { return r.pid == pid; });
-        if (it == running.end())
-            continue;
-
-        const auto message = readAll (it->errors);
-        const auto code = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
-
-        if (code == 0)
-            ++result.rendered;
-        else if (code == 130 || (WIFSIGNALED (status) && WTERMSIG (status) == SIGINT))
-            result.interrupted = true;
-        else
-            result.failures.add (it->job->input.getFullPathName() + ": "
-                                 + message.fromFirstOccurrenceOf ("gravelhound-render: ", false, false));
-
-        running.erase (it);
-        if (onFinished)
-            onFinished (++finished);
     }
 
     result.interrupted = result.interrupted || (stopRequested.load() && next < jobs.size());

@@ -7,12 +7,15 @@
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
 
 #include "AudioFiles.h"
 #include "BatchRender.h"
+#include "BatchWorker.h"
 #include "OfflineRender.h"
+#include "PluginLoader.h"
 #include "PluginParameters.h"
 #include "RenderOptions.h"
 #include "SignalPlot.h"
@@ -28,10 +31,22 @@ namespace
         stopRequested = true;
     }
 
-    int fail (const juce::String& message, ExitCode code)
+    // A render's text goes to standard output when it succeeded and is its
+    // one error line otherwise.
+    int report (const RenderOutcome& outcome)
     {
-        std::cerr << "gravelhound-render: " << message << "\n";
-        return code;
+        if (outcome.exitCode == done)
+        {
+            std::cout << outcome.text;
+            if (! outcome.text.endsWithChar ('\n'))
+                std::cout << "\n";
+            std::cout << std::flush;
+        }
+        else if (outcome.text.isNotEmpty())
+        {
+            std::cerr << "gravelhound-render: " << outcome.text << "\n";
+        }
+        return outcome.exitCode;
     }
 
     juce::File findPlugin (const RenderOptions& options)
@@ -44,30 +59,6 @@ namespace
             return built;
 
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Gravelhound.vst3");
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const juce::File& bundle, double sampleRate, juce::String& error)
-    {
-        if (! bundle.exists())
-        {
-            error = "no plug-in at " + bundle.getFullPathName() + " (build it, or give --plugin PATH)";
-            return {};
-        }
-
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
-
-        if (found.isEmpty())
-        {
-            error = bundle.getFullPathName() + " holds no VST3 plug-in";
-            return {};
-        }
-
-        auto instance = format.createInstanceFromDescription (*found[0], sampleRate, renderBlockSize, error);
-        if (instance == nullptr && error.isEmpty())
-            error = "cannot load " + bundle.getFullPathName();
-        return instance;
     }
 
     // A progress bar on the terminal, redrawn only when it moves.
@@ -118,21 +109,21 @@ namespace
     {
         std::unique_ptr<juce::AudioPluginInstance> plugin;
         std::vector<std::function<void (double seconds)>> lanes;   // each lane's value for a time
-        int failure = done;
+        RenderOutcome failure;
     };
 
-    ConfiguredPlugin configurePlugin (const RenderOptions& options, double sampleRate)
+    ConfiguredPlugin configurePlugin (PluginLoader& loader, const RenderOptions& options, double sampleRate)
     {
         ConfiguredPlugin configured;
         auto refuse = [&] (const juce::String& message, ExitCode code)
         {
-            configured.failure = fail (message, code);
+            configured.failure = { code, message };
             configured.plugin.reset();
             return std::move (configured);
         };
 
         juce::String error;
-        configured.plugin = loadPlugin (findPlugin (options), sampleRate, error);
+        configured.plugin = loader.load (findPlugin (options), sampleRate, renderBlockSize, error);
         if (configured.plugin == nullptr)
             return refuse (error, failed);
         auto& plugin = configured.plugin;
@@ -186,27 +177,26 @@ namespace
         return configured;
     }
 
-    int run (const RenderOptions& options)
+    // One recording, or the parameter list: what a single render does, and
+    // what a batch's worker does for each of its files.
+    RenderOutcome run (PluginLoader& loader, const RenderOptions& options)
     {
         Recording recording;
         if (! options.list)
         {
             recording = readRecording (options.input);
             if (recording.error.isNotEmpty())
-                return fail (recording.error, failed);
+                return { failed, recording.error };
         }
 
-        auto configured = configurePlugin (options, options.list ? 48000.0 : recording.sampleRate);
+        auto configured = configurePlugin (loader, options, options.list ? 48000.0 : recording.sampleRate);
         if (configured.plugin == nullptr)
             return configured.failure;
         auto& plugin = configured.plugin;
         const auto& lanes = configured.lanes;
 
         if (options.list)
-        {
-            std::cout << listParameters (*plugin);
-            return done;
-        }
+            return { done, listParameters (*plugin) };
 
         // The dry signal is kept only for the plot.
         const auto input = options.plot != juce::File() ? recording.audio : juce::AudioBuffer<float>();
@@ -238,13 +228,13 @@ namespace
         }
 
         if (result.error.isNotEmpty())
-            return fail (result.error, failed);
+            return { failed, result.error };
         if (! result.completed)
-            return fail ("interrupted; nothing written", interrupted);
+            return { interrupted, "interrupted; nothing written" };
 
         juce::String error;
         if (! writeAudioFile (options.output, audio, recording.sampleRate, options.format, options.bitsPerSample, error))
-            return fail (error, failed);
+            return { failed, error };
 
         if (options.plot != juce::File())
         {
@@ -257,7 +247,7 @@ namespace
             }, error);
 
             if (! written)
-                return fail (error, failed);
+                return { failed, error };
         }
 
         if (options.stateOut != juce::File())
@@ -265,38 +255,41 @@ namespace
             juce::MemoryBlock state;
             plugin->getStateInformation (state);
             if (! writeAtomically (options.stateOut, [&] (const juce::File& file) { return file.replaceWithData (state.getData(), state.getSize()); }, error))
-                return fail (error, failed);
+                return { failed, error };
         }
 
-        std::cout << "rendered " << juce::String (seconds, 1) << " s in " << juce::String (elapsed, 2) << " s ("
-                  << juce::roundToInt (seconds / juce::jmax (elapsed, 1e-6)) << "x real time)" << std::endl;
-        return done;
+        return { done, "rendered " + juce::String (seconds, 1) + " s in " + juce::String (elapsed, 2) + " s ("
+                           + juce::String (juce::roundToInt (seconds / juce::jmax (elapsed, 1e-6))) + "x real time)" };
     }
 
-    int renderBatch (const RenderOptions& options)
+    RenderOutcome renderBatch (const RenderOptions& options)
     {
         std::vector<BatchJob> jobs;
         if (const auto problem = planBatch (options.inputs, options.outputFolder, options.format, jobs); problem.isNotEmpty())
-            return fail (problem, badUsage);
+            return { badUsage, problem };
 
-        // The settings are tried once here, so that a mistake in them is one
-        // line rather than one for every file.
-        if (const auto configured = configurePlugin (options, 48000.0); configured.plugin == nullptr)
-            return configured.failure;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        BatchWorkers workers (juce::File::getSpecialLocation (juce::File::currentExecutableFile), options.perFileArguments,
+                              juce::jmin (options.jobs, (int) jobs.size()), stopRequested);
 
-        if (! options.outputFolder.isDirectory() && ! options.outputFolder.createDirectory())
-            return fail ("cannot make the folder " + options.outputFolder.getFullPathName(), failed);
-
+        // While the workers start.
         double seconds = 0.0;
         for (const auto& job : jobs)
             seconds += recordingLength (job.input);
 
+        // The settings are tried once before any file, so that a mistake in
+        // them is one line rather than one for every file, and nothing is
+        // written.
+        if (const auto refusal = workers.check(); refusal.exitCode != done)
+            return refusal;
+
+        if (! options.outputFolder.isDirectory() && ! options.outputFolder.createDirectory())
+            return { failed, "cannot make the folder " + options.outputFolder.getFullPathName() };
+
         BatchResult result;
-        const auto started = juce::Time::getMillisecondCounterHiRes();
         {
             ProgressBar progress ((juce::int64) jobs.size(), isatty (STDERR_FILENO) && jobs.size() > 1);
-            result = runBatch (juce::File::getSpecialLocation (juce::File::currentExecutableFile), options.perFileArguments,
-                               jobs, options.jobs, stopRequested, [&] (int finished) { progress.update (finished); });
+            result = workers.render (jobs, [&] (int finished) { progress.update (finished); });
         }
         const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
 
@@ -304,13 +297,46 @@ namespace
             std::cerr << "gravelhound-render: " << failure << "\n";
 
         if (result.interrupted)
-            return fail ("interrupted; " + juce::String (result.rendered) + " of " + juce::String (jobs.size())
-                             + " files were complete and stay", interrupted);
+            return { interrupted, "interrupted; " + juce::String (result.rendered) + " of " + juce::String (jobs.size())
+                                      + " files were complete and stay" };
 
-        std::cout << "rendered " << result.rendered << " of " << jobs.size() << " files, " << juce::String (seconds, 1)
-                  << " s, in " << juce::String (elapsed, 2) << " s with " << options.jobs << " at a time ("
-                  << juce::roundToInt (seconds / juce::jmax (elapsed, 1e-6)) << "x real time)" << std::endl;
-        return result.failures.isEmpty() ? done : failed;
+        const auto summary = "rendered " + juce::String (result.rendered) + " of " + juce::String (jobs.size()) + " files, "
+                           + juce::String (seconds, 1) + " s, in " + juce::String (elapsed, 2) + " s with "
+                           + juce::String (options.jobs) + " at a time ("
+                           + juce::String (juce::roundToInt (seconds / juce::jmax (elapsed, 1e-6))) + "x real time)";
+        if (result.failures.isEmpty())
+            return { done, summary };
+
+        // The failures were named one by one above; the code says files are missing.
+        std::cout << summary << std::endl;
+        return { failed, {} };
+    }
+
+    // A worker takes single renders only; the batch itself is the parent's.
+    RenderOutcome renderJob (PluginLoader& loader, const juce::StringArray& arguments)
+    {
+        const auto parsed = parseRenderOptions (arguments, juce::File::getCurrentWorkingDirectory());
+        if (parsed.error.isNotEmpty())
+            return { badUsage, parsed.error };
+        if (parsed.options.isBatch() || parsed.options.help)
+            return { badUsage, "a batch worker renders one INPUT into one OUTPUT at a time" };
+        return run (loader, parsed.options);
+    }
+
+    // Answers on a copy of standard output, which itself goes nowhere, so that
+    // nothing the plug-in or the framework might print can reach the batch.
+    int serveAsWorker (PluginLoader& loader)
+    {
+        const auto replies = dup (STDOUT_FILENO);
+        if (const auto nowhere = open ("/dev/null", O_WRONLY); nowhere >= 0)
+        {
+            dup2 (nowhere, STDOUT_FILENO);
+            close (nowhere);
+        }
+
+        serveJobs (STDIN_FILENO, replies, stopRequested,
+                   [&] (const juce::StringArray& arguments) { return renderJob (loader, arguments); });
+        return done;
     }
 }
 
@@ -320,6 +346,16 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
+    std::signal (SIGINT, requestStop);
+    std::signal (SIGTERM, requestStop);
+
+    if (arguments[0] == batchWorkerOption)
+    {
+        const juce::ScopedJuceInitialiser_GUI juce;
+        PluginLoader loader (true);
+        return serveAsWorker (loader);
+    }
+
     const auto parsed = parseRenderOptions (arguments, juce::File::getCurrentWorkingDirectory(),
                                             juce::SystemStats::getNumCpus());
     if (parsed.options.help)
@@ -328,11 +364,12 @@ int main (int argc, char** argv)
         return done;
     }
     if (parsed.error.isNotEmpty())
-        return fail (parsed.error + " (see --help)", badUsage);
-
-    std::signal (SIGINT, requestStop);
-    std::signal (SIGTERM, requestStop);
+        return report ({ badUsage, parsed.error + " (see --help)" });
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    return parsed.options.isBatch() ? renderBatch (parsed.options) : run (parsed.options);
+    if (parsed.options.isBatch())
+        return report (renderBatch (parsed.options));
+
+    PluginLoader loader;
+    return report (run (loader, parsed.options));
 }
