@@ -11,6 +11,8 @@
 
 #include "AudioFiles.h"
 #include "Automation.h"
+#include "BatchRender.h"
+#include "BatchWorker.h"
 #include "BuiltPlugin.h"
 #include "IdenticalBuffers.h"
 #include "OfflineRender.h"
@@ -123,6 +125,11 @@ TEST_F (RenderTool, RefusesBadInvocationsWithOneLineAndWritesNothing)
         { { "-o", path ("batch") }, 2, "-o DIR takes at least one INPUT" },
         { { path ("in.wav"), path ("in.flac"), "-o", path ("batch") }, 2, "would both be written to" },
         { { path ("in.wav"), "-o", path (""), "--format", "wav" }, 2, "refusing to overwrite the input" },
+        // A batch's settings are tried before any file, and nothing is made.
+        { { "--set", "Fuzz=12", path ("in.wav"), "-o", path ("batch") }, 2, "Fuzz must be from 0.0 to 11.0, not 12" },
+        { { "--automate", "Loudness=0:1", path ("in.wav"), "-o", path ("batch") }, 2, "no parameter 'Loudness' to automate" },
+        { { "--plugin", path ("Nowhere.vst3"), path ("in.wav"), "-o", path ("batch") }, 1, "no plug-in at" },
+        { { "--state-in", path ("missing.state"), path ("in.wav"), "-o", path ("batch") }, 1, "cannot read the state file" },
         { { "--loud", path ("in.wav"), path ("out.wav") }, 2, "unknown option --loud" },
         { { path ("in.wav") }, 2, "expected INPUT and OUTPUT, got 1 file names" },
         { { path ("in.wav"), path ("in.wav") }, 2, "refusing to overwrite the input" },
@@ -307,7 +314,10 @@ namespace
 TEST_F (RenderTool, ABatchWritesWhatSingleRendersWriteWhateverTheWorkers)
 {
     const auto takes = writeRecordings (folder, 5);
-    const juce::StringArray settings { "--set", "Fuzz=7", "--automate", "Tone=0:0,0.2:11", "--tempo", "133" };
+    ASSERT_EQ (runRenderer ({ "--set", "Bias=7", "--set", "Gate=2", "--state-out", path ("saved.state"),
+                              input.getFullPathName(), path ("for-state.wav") }, false).exitCode, 0);
+    const juce::StringArray settings { "--state-in", path ("saved.state"), "--set", "Fuzz=7",
+                                       "--automate", "Tone=0:0,0.2:11", "--tempo", "133" };
 
     for (const auto* jobs : { "1", "2", "3" })
     {
@@ -404,6 +414,172 @@ TEST_F (RenderTool, AnInterruptedBatchLeavesOnlyCompleteFiles)
         ASSERT_EQ (runRenderer ({ take.getFullPathName(), path ("single.wav") }, false).exitCode, 0);
         EXPECT_EQ (bytesOf (file), bytesOf (folder.getChildFile ("single.wav")));
     }
+}
+
+namespace
+{
+    // Runs a batch worker of the renderer on the jobs, as a batch does, and
+    // gives its answers.
+    std::vector<RenderOutcome> answersOfAWorker (const std::vector<juce::StringArray>& jobs)
+    {
+        int toWorker[2], fromWorker[2];
+        if (pipe (toWorker) != 0 || pipe (fromWorker) != 0)
+            return {};
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_adddup2 (&actions, toWorker[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2 (&actions, fromWorker[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose (&actions, toWorker[1]);
+        posix_spawn_file_actions_addclose (&actions, fromWorker[0]);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+        std::string tool = GRAVELHOUND_RENDER_TOOL, option = batchWorkerOption;
+        char* argv[] { tool.data(), option.data(), nullptr };
+        pid_t pid = 0;
+        const auto spawned = posix_spawn (&pid, argv[0], &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy (&actions);
+        close (toWorker[0]);
+        close (fromWorker[1]);
+        if (spawned != 0)
+            return {};
+
+        std::string sent;
+        for (const auto& job : jobs)
+            sent += encodeJob (job);
+        writeWhole (toWorker[1], sent);
+        close (toWorker[1]);
+
+        std::string received;
+        char chunk[4096];
+        for (ssize_t n; (n = read (fromWorker[0], chunk, sizeof chunk)) > 0;)
+            received.append (chunk, (size_t) n);
+        close (fromWorker[0]);
+        waitpid (pid, nullptr, 0);
+
+        std::vector<RenderOutcome> answers;
+        while (auto answer = takeReply (received))
+            answers.push_back (*answer);
+        return answers;
+    }
+}
+
+// A worker renders file after file in one process, as a host holds many
+// instances, so nothing of one file's may reach the next: neither what a
+// damaged project does to the framework's shared state (the projects that
+// once spoiled a later save in one process come first) nor knobs turned for
+// another file. Then a missing file, then a sound one; each is held to a
+// single render in a fresh process.
+TEST_F (RenderTool, AWorkerRendersEveryFileAsAFreshProcessDoesWhateverCameBefore)
+{
+    const juce::File seeds (GRAVELHOUND_STATE_SEEDS);
+    struct Job { juce::StringArray settings; juce::String name; int exitCode; };
+    const Job jobs[] {
+        { { "--state-in", seeds.getChildFile ("poison-first.state").getFullPathName() }, "first", 0 },
+        { { "--state-in", seeds.getChildFile ("poison-second.state").getFullPathName() }, "second", 0 },
+        { { "--state-in", seeds.getChildFile ("poison-self.state").getFullPathName() }, "self", 0 },
+        { { "--set", "Tone=9", "--set", "Bias=8", "--set", "Gate=3" }, "turned", 0 },
+        { { "--set", "Fuzz=7" }, "missing", 1 },
+        { { "--set", "Fuzz=7", "--set", "Glassy Cleans=on", "--automate", "Bass=0:0,0.3:9" }, "sound", 0 },
+    };
+
+    auto arguments = [&] (const Job& job, const juce::String& by)
+    {
+        auto all = job.settings;
+        all.addArray ({ "--state-out", path ((job.name + "-" + by + ".state").toRawUTF8()),
+                        job.name == "missing" ? path ("missing.wav") : input.getFullPathName(),
+                        path ((job.name + "-" + by + ".wav").toRawUTF8()) });
+        return all;
+    };
+
+    std::vector<juce::StringArray> workerJobs;
+    for (const auto& job : jobs)
+        workerJobs.push_back (arguments (job, "worker"));
+    const auto answers = answersOfAWorker (workerJobs);
+    ASSERT_EQ (answers.size(), std::size (jobs));
+
+    for (size_t i = 0; i < std::size (jobs); ++i)
+    {
+        const auto& job = jobs[i];
+        SCOPED_TRACE (job.name);
+        EXPECT_EQ (answers[i].exitCode, job.exitCode) << answers[i].text;
+        if (job.exitCode != 0)
+        {
+            EXPECT_TRUE (answers[i].text.contains ("no such file")) << answers[i].text;
+            continue;
+        }
+
+        ASSERT_EQ (runRenderer (arguments (job, "single"), false).exitCode, 0);
+        for (const auto* ending : { ".wav", ".state" })
+        {
+            const auto worker = folder.getChildFile (job.name + "-worker" + ending);
+            EXPECT_GT (worker.getSize(), 0) << ending;
+            EXPECT_EQ (bytesOf (worker), bytesOf (folder.getChildFile (job.name + "-single" + ending))) << ending;
+        }
+    }
+}
+
+// A worker that dies, as it would if the plug-in crashed on a file, loses
+// that file alone: another worker takes its place for the rest.
+TEST_F (RenderTool, AWorkerThatDiesTakesOnlyItsFileWithIt)
+{
+    const std::atomic<bool> neverStopped { false };
+    BatchWorkers workers (juce::File (GRAVELHOUND_TEST_DATA).getChildFile ("dying_render_worker.py"), {}, 2, neverStopped);
+    ASSERT_EQ (workers.check().exitCode, 0);
+
+    std::vector<BatchJob> jobs;
+    for (const auto* name : { "a", "b", "crash", "c", "d", "e" })
+        jobs.push_back ({ folder.getChildFile (juce::String (name) + ".wav"), folder.getChildFile (juce::String (name) + "-out.wav") });
+
+    int finished = 0;
+    const auto result = workers.render (jobs, [&] (int done) { finished = done; });
+
+    EXPECT_EQ (result.rendered, 5);
+    EXPECT_FALSE (result.interrupted);
+    EXPECT_EQ (finished, 6);
+    ASSERT_EQ (result.failures.size(), 1);
+    EXPECT_TRUE (result.failures[0].contains ("crash.wav: the renderer stopped on signal 11")) << result.failures[0];
+    for (const auto& job : jobs)
+        EXPECT_EQ (job.output.existsAsFile(), job.input.getFileName() != "crash.wav") << job.output.getFileName();
+}
+
+TEST (BatchWorkerProtocol, JobsAndAnswersArriveWholeWhateverTheirBytes)
+{
+    const std::vector<juce::StringArray> jobs {
+        { "--set", "Fuzz=7", "/takes/a take.wav", "/out/a take.wav" },
+        { "", "12:34", "line\nbreak", "comma,colon:", juce::String::fromUTF8 ("Gitarre \xc3\xbc" "ber Verst\xc3\xa4rker.wav") },
+        {},
+        { juce::String::repeatedString ("x", 70000) },
+    };
+
+    std::string stream;
+    for (const auto& job : jobs)
+        stream += encodeJob (job);
+
+    // Handed over a byte at a time, as a pipe may: nothing comes out before
+    // a job is whole, and every job comes out as it went in.
+    std::string buffered;
+    std::vector<juce::StringArray> taken;
+    for (const auto byte : stream)
+    {
+        buffered += byte;
+        while (auto job = takeJob (buffered))
+            taken.push_back (*job);
+    }
+    EXPECT_EQ (taken, jobs);
+    EXPECT_TRUE (buffered.empty());
+
+    // An answer is one line, whatever its text.
+    std::string answers = encodeReply ({ 1, "bad.wav: not a WAV, AIFF or FLAC file" })
+                        + encodeReply ({ 0, "two\nlines" }) + "13";
+    const auto first = takeReply (answers), second = takeReply (answers), partial = takeReply (answers);
+    ASSERT_TRUE (first && second);
+    EXPECT_EQ (first->exitCode, 1);
+    EXPECT_EQ (first->text, "bad.wav: not a WAV, AIFF or FLAC file");
+    EXPECT_EQ (second->exitCode, 0);
+    EXPECT_EQ (second->text, "two lines");
+    EXPECT_FALSE (partial);
+    EXPECT_EQ (answers, "13");
 }
 
 TEST_F (RenderTool, WritesTwentyFourBitPcmOnRequest)
