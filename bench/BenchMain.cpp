@@ -10,13 +10,14 @@
 
 namespace
 {
-    // The usual table, then the figures the chain is judged by: its cost per
-    // channel-sample against the plain floor of its own transcendental calls,
-    // and against the peer, all from this one run.
-    class ChainGoalsReporter final : public benchmark::ConsoleReporter
+    // The usual table, then the figures the code is judged by, all from this
+    // one run: the chain's cost per channel-sample against the plain floor of
+    // its own transcendental calls and against the peer, and a batch of short
+    // recordings against one long one.
+    class GoalsReporter final : public benchmark::ConsoleReporter
     {
     public:
-        ChainGoalsReporter()
+        GoalsReporter()
             : ConsoleReporter (isatty (fileno (stdout)) ? OO_ColorTabular : OO_Tabular) {}
 
         void ReportRuns (const std::vector<Run>& runs) override
@@ -25,13 +26,35 @@ namespace
 
             for (const auto& run : runs)
             {
+                if (run.error_occurred)
+                    continue;
+
                 const auto rate = run.counters.find ("items_per_second");
-                if (! run.error_occurred && rate != run.counters.end() && rate->second.value > 0.0)
+                if (rate != run.counters.end() && rate->second.value > 0.0)
                     nanosecondsPerItem[run.benchmark_name()] = 1.0e9 / rate->second.value;
+
+                if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                    medianSeconds[run.run_name.function_name + "/" + run.run_name.args]
+                        = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier (run.time_unit);
             }
         }
 
-        void printGoals() const
+        void printBatchGoals() const
+        {
+            for (const auto* count : { "100", "1000" })
+            {
+                const auto batch = medianSeconds.find (std::string ("BM_BatchOfShortRecordings/") + count);
+                const auto whole = medianSeconds.find (std::string ("BM_OneLongRecording/") + count);
+                if (batch == medianSeconds.end() || whole == medianSeconds.end())
+                    continue;
+
+                std::printf ("\n%s one-second recordings as a batch: %.2f s; as one recording: %.2f s (medians)\n"
+                             "  %.2f x the one recording (goal <= 1.5)\n",
+                             count, batch->second, whole->second, batch->second / whole->second);
+            }
+        }
+
+        void printChainGoals() const
         {
             const auto floor = find ("BM_TranscendentalFloor");
             const auto peer = find ("BM_PeerFuzzFace");
@@ -69,6 +92,7 @@ namespace
         }
 
         std::map<std::string, double> nanosecondsPerItem;
+        std::map<std::string, double> medianSeconds;   // by function/argument
     };
 }
 
@@ -78,9 +102,10 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
 
-    ChainGoalsReporter reporter;
+    GoalsReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
-    reporter.printGoals();
+    reporter.printChainGoals();
+    reporter.printBatchGoals();
 
     benchmark::Shutdown();
     return 0;
