@@ -11,15 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <fcntl.h>
 #include <map>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "AudioFiles.h"
-
-extern char** environ;
 
 namespace
 {
@@ -45,7 +39,7 @@ namespace
     struct Recordings
     {
         juce::File folder, whole;
-        std::vector<std::string> takes;
+        juce::StringArray takes;
     };
 
     class RecordingsByCount
@@ -75,7 +69,7 @@ namespace
                 writeTake (whole, i * secondOfSamples, i);
                 const auto file = made.folder.getChildFile ("takes/take-" + juce::String (i).paddedLeft ('0', 4) + ".wav");
                 writeAudioFile (file, take, sampleRate, OutputFormat::wav, 24, error);
-                made.takes.push_back (file.getFullPathName().toStdString());
+                made.takes.add (file.getFullPathName());
             }
 
             made.whole = made.folder.getChildFile ("whole.wav");
@@ -90,30 +84,19 @@ namespace
     RecordingsByCount recordings;
 
     // Seconds the renderer takes from its start to its end, or -1 when it fails.
-    double timeRenderer (std::vector<std::string> arguments)
+    double timeRenderer (const juce::StringArray& arguments)
     {
-        arguments.insert (arguments.begin(), GRAVELHOUND_RENDER_TOOL);
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back (argument.data());
-        argv.push_back (nullptr);
+        juce::StringArray command { GRAVELHOUND_RENDER_TOOL };
+        command.addArray (arguments);
 
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-
+        juce::ChildProcess renderer;
         const auto started = juce::Time::getMillisecondCounterHiRes();
-        pid_t pid = 0;
-        int status = 0;
-        const auto spawned = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy (&actions);
-        if (spawned != 0 || waitpid (pid, &status, 0) != pid || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        if (! renderer.start (command, 0) || ! renderer.waitForProcessToFinish (-1) || renderer.getExitCode() != 0)
             return -1.0;
         return (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
     }
 
-    void timeRuns (benchmark::State& state, const std::vector<std::string>& arguments, const juce::File& output)
+    void timeRuns (benchmark::State& state, const juce::StringArray& arguments, const juce::File& output)
     {
         for (auto _ : state)
         {
@@ -133,7 +116,7 @@ namespace
     {
         const auto& made = recordings.forCount ((int) state.range (0));
         const auto output = made.folder.getChildFile ("whole-out.wav");
-        timeRuns (state, { made.whole.getFullPathName().toStdString(), output.getFullPathName().toStdString() }, output);
+        timeRuns (state, { made.whole.getFullPathName(), output.getFullPathName() }, output);
     }
 
     void BM_BatchOfShortRecordings (benchmark::State& state)
@@ -141,7 +124,7 @@ namespace
         const auto& made = recordings.forCount ((int) state.range (0));
         const auto output = made.folder.getChildFile ("takes-out");
         auto arguments = made.takes;
-        arguments.insert (arguments.end(), { "-o", output.getFullPathName().toStdString() });
+        arguments.addArray ({ "-o", output.getFullPathName() });
         timeRuns (state, arguments, output);
     }
 }
