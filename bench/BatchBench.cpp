@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <map>
+#include <unistd.h>
 
 #include "AudioFiles.h"
 
@@ -100,7 +101,10 @@ namespace
     {
         for (auto _ : state)
         {
+            // Every run starts with no earlier run's writing still owed to the disk.
             output.deleteRecursively();
+            sync();
+
             const auto seconds = timeRenderer (arguments);
             if (seconds < 0.0)
             {
