@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The main job: set up the machine, build the plug-in (VST3 and LV2), the app
+# The main job: set up the machine, build the plug-in (VST3, LV2 and CLAP), the app
 # and the renderer, install them where Linux hosts and desktops look for a
 # user's own, and play the demo riff through the plug-in at a few settings.
 set -euo pipefail
@@ -7,7 +7,7 @@ source "$(dirname "$0")/env.sh"
 
 bash "$root/scripts/setup.sh" run
 configure
-build --target Gravelhound_VST3 Gravelhound_LV2 Gravelhound_Standalone gravelhound-render
+build --target Gravelhound_VST3 Gravelhound_LV2 Gravelhound_CLAP Gravelhound_Standalone gravelhound-render
 
 # Each format where Linux hosts and desktops look for a user's own.
 artefacts="$build_dir/Gravelhound_artefacts/Release"
@@ -20,6 +20,7 @@ install_bundle() {
 }
 install_bundle "$bundle" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/Gravelhound.lv2" "$HOME/.lv2"
+install_bundle "$artefacts/CLAP/Gravelhound.clap" "$HOME/.clap"
 
 app="$HOME/.local/bin/gravelhound"
 applications="$HOME/.local/share/applications"

@@ -23,6 +23,8 @@ run_packages=(
     liblilv-dev libgtest-dev libbenchmark-dev
     # a font for the text the renderer draws on its plots
     fonts-dejavu-core
+    # the CLAP 1.1 interface headers (in DPF's sources: distrho/src/clap)
+    dpf-source
 )
 
 # What the test command needs besides.
@@ -40,6 +42,8 @@ test_packages=(
     # a real audio server for the app and for jalv, a second real LV2 host,
     # and the X client that closes and clicks the app's windows
     jackd2 jalv python3-xlib
+    # a CLAP host that is not ours: Qtractor's plug-in scanner
+    qtractor
     # the LV2 Turtle's validator, and the desktop entry's
     sordi desktop-file-utils
     # rendering the picture frames and the icon from their SVG sources
