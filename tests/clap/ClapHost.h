@@ -1,0 +1,136 @@
+#pragma once
+
+// A CLAP host of our own, as small as the tests need: it opens a built .clap
+// the way hosts do (dlopen on Linux, LoadLibrary on Windows), finds
+// clap_entry, and drives plug-in instances through the CLAP interfaces alone.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <clap/entry.h>
+#include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
+#include <clap/ext/latency.h>
+#include <clap/ext/params.h>
+#include <clap/ext/state.h>
+#include <clap/ext/timer-support.h>
+#include <clap/plugin-factory.h>
+
+#include "HostedInstance.h"
+
+namespace clapHost
+{
+using moduleHost::StereoBlock;
+
+// The library, initialised through its entry, for as long as it is open.
+class ClapLibrary
+{
+public:
+    explicit ClapLibrary (const std::string& path);
+    ~ClapLibrary();
+
+    ClapLibrary (const ClapLibrary&) = delete;
+    ClapLibrary& operator= (const ClapLibrary&) = delete;
+
+    bool isOpen() const                 { return factory != nullptr; }
+    const std::string& error() const    { return problem; }
+
+    const clap_plugin_entry_t* entry = nullptr;
+    const clap_plugin_factory_t* factory = nullptr;
+
+private:
+    void* handle = nullptr;
+    std::string problem;
+};
+
+// The host's side: what a plug-in may ask of it, and a record of what it asked.
+class TestHost
+{
+public:
+    TestHost();
+
+    const clap_host_t* get() const   { return &host; }
+
+    // Calls the plug-in's timers, as a host's main thread does between the
+    // plug-in's calls.
+    void tick (const clap_plugin_t* plugin);
+    bool hasTimers() const;
+
+    std::atomic<int> flushRequests { 0 }, valueRescans { 0 }, otherRescans { 0 };
+
+private:
+    clap_host_t host {};
+    clap_host_params_t params {};
+    clap_host_state_t state {};
+    clap_host_latency_t latency {};
+    clap_host_gui_t gui {};
+    clap_host_timer_support_t timerSupport {};
+
+    mutable std::mutex timersLock;
+    std::map<clap_id, std::uint32_t> timers;
+    clap_id nextTimer = 1;
+};
+
+// A parameter event a host sends within a block.
+struct ParameterEvent
+{
+    clap_id id;
+    double value;
+    std::uint32_t time = 0;
+};
+
+// What the plug-in sent the host: values and gestures.
+struct SentEvent
+{
+    std::uint16_t type;
+    clap_id id;
+    double value;
+};
+
+// One plug-in instance, made and initialised as a host makes it.
+class Instance
+{
+public:
+    Instance (ClapLibrary& library, TestHost& host, const char* id = "pellworth.gravelhound");
+    ~Instance();
+
+    Instance (const Instance&) = delete;
+    Instance& operator= (const Instance&) = delete;
+
+    bool isComplete() const   { return plugin != nullptr && params != nullptr && state != nullptr && ports != nullptr; }
+
+    bool activate (double sampleRate, std::uint32_t maxFrames);
+    void deactivate();
+
+    // One block, its events handed over with it.
+    StereoBlock process (const StereoBlock& input, const std::vector<ParameterEvent>& events = {});
+
+    // Parameter events while not processing.
+    void flush (const std::vector<ParameterEvent>& events);
+
+    double value (clap_id id) const;
+
+    std::vector<char> save() const;
+    bool load (const std::vector<char>& bytes);
+
+    const clap_plugin_t* plugin = nullptr;
+    const clap_plugin_params_t* params = nullptr;
+    const clap_plugin_state_t* state = nullptr;
+    const clap_plugin_audio_ports_t* ports = nullptr;
+    const clap_plugin_latency_t* latency = nullptr;
+    const clap_plugin_gui_t* gui = nullptr;
+
+    // Everything the plug-in sent in process calls and flushes.
+    std::vector<SentEvent> sent;
+
+private:
+    bool active = false;
+};
+
+// A whole signal played in blocks of one size, as one long output.
+std::vector<float> playInBlocks (Instance& instance, const std::vector<StereoBlock>& signal, std::uint32_t blockSize);
+}
