@@ -27,3 +27,28 @@ X11HostWindow::~X11HostWindow()
         XCloseDisplay (x);
     }
 }
+
+std::vector<X11HostWindow::Child> X11HostWindow::children() const
+{
+    std::vector<Child> found;
+    auto* x = static_cast<Display*> (display);
+    if (x == nullptr)
+        return found;
+
+    XSync (x, False);
+    Window root = 0, parent = 0, *list = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (x, window, &root, &parent, &list, &count) == 0)
+        return found;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (x, list[i], &attributes) != 0)
+            found.push_back ({ list[i], attributes.width, attributes.height, attributes.map_state == IsViewable });
+    }
+
+    if (list != nullptr)
+        XFree (list);
+    return found;
+}

@@ -4,6 +4,8 @@
 // to embed itself in. The X headers stay in the source: their macros (None,
 // Bool, Status) spoil other headers.
 
+#include <vector>
+
 class X11HostWindow
 {
 public:
@@ -14,6 +16,15 @@ public:
 
     bool isOpen() const             { return window != 0; }
     unsigned long id() const        { return window; }
+
+    // What an embedded editor made inside this window, as the X server sees it.
+    struct Child
+    {
+        unsigned long id;
+        int width, height;
+        bool viewable;
+    };
+    std::vector<Child> children() const;
 
 private:
     void* display = nullptr;

@@ -1,0 +1,165 @@
+// The editor in a window of the host's, made, shown, hidden and destroyed on
+// the host's main thread while its audio thread goes on processing, with knobs
+// turned: X11 on a virtual display on Linux, Win32 under Wine on Windows.
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "ClapHost.h"
+
+#if defined (_WIN32)
+ #include "Win32HostWindow.h"
+#else
+ #include "X11HostWindow.h"
+#endif
+
+using namespace clapHost;
+using namespace moduleHost;
+
+namespace
+{
+    constexpr clap_id fuzzId = 2201711;
+
+   #if defined (_WIN32)
+    constexpr const char* windowApi = CLAP_WINDOW_API_WIN32;
+
+    // The host's window, its message loop serving the editor, and what the
+    // editor shows in it.
+    struct HostWindow
+    {
+        clap_window_t clapWindow() const
+        {
+            clap_window_t result { windowApi, {} };
+            result.win32 = window.handle;
+            return result;
+        }
+
+        // The host's main thread between the plug-in's calls: its timers, and
+        // the Windows messages the editor paints and ticks with.
+        void serve (TestHost&, const clap_plugin_t*, int milliseconds)
+        {
+            win32Host::HostWindow::pumpMessages ((DWORD) milliseconds);
+        }
+
+        struct Shown { bool present, visible; int width, height; size_t colours; };
+        Shown editor() const
+        {
+            auto* child = GetWindow (window.handle, GW_CHILD);
+            if (child == nullptr)
+                return { false, false, 0, 0, 0 };
+            RECT area {};
+            GetClientRect (child, &area);
+            return { true, IsWindowVisible (child) != FALSE, (int) (area.right - area.left), (int) (area.bottom - area.top),
+                     win32Host::coloursShownBy (child, 960, 540).size() };
+        }
+
+        win32Host::HostWindow window;
+    };
+   #else
+    constexpr const char* windowApi = CLAP_WINDOW_API_X11;
+
+    struct HostWindow
+    {
+        clap_window_t clapWindow() const
+        {
+            clap_window_t result { windowApi, {} };
+            result.x11 = window.id();
+            return result;
+        }
+
+        // Linux hosts' timers drive the plug-in's message loop, and with it
+        // the editor's X11 events and its own timers.
+        void serve (TestHost& host, const clap_plugin_t* plugin, int milliseconds)
+        {
+            for (int elapsed = 0; elapsed < milliseconds; elapsed += 10)
+            {
+                host.tick (plugin);
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+        }
+
+        struct Shown { bool present, visible; int width, height; size_t colours; };
+        Shown editor() const
+        {
+            const auto children = window.children();
+            if (children.size() != 1)
+                return { false, false, 0, 0, 0 };
+            return { true, children[0].viewable, children[0].width, children[0].height, 0 };
+        }
+
+        X11HostWindow window;
+    };
+   #endif
+}
+
+TEST (BuiltClapEditor, LivesInTheHostsWindowWhileTheAudioThreadPlays)
+{
+    ClapLibrary library { GRAVELHOUND_BUILT_CLAP };
+    ASSERT_TRUE (library.isOpen()) << library.error();
+    TestHost host;
+    Instance instance (library, host);
+    ASSERT_TRUE (instance.isComplete());
+    ASSERT_NE (instance.gui, nullptr);
+    const auto* gui = instance.gui;
+    const auto* plugin = instance.plugin;
+
+    EXPECT_TRUE (gui->is_api_supported (plugin, windowApi, false));
+    EXPECT_FALSE (gui->is_api_supported (plugin, windowApi, true));
+    EXPECT_FALSE (gui->is_api_supported (plugin, CLAP_WINDOW_API_COCOA, false));
+    const char* preferred = nullptr;
+    bool floating = true;
+    ASSERT_TRUE (gui->get_preferred_api (plugin, &preferred, &floating));
+    EXPECT_STREQ (preferred, windowApi);
+    EXPECT_FALSE (floating);
+
+    ASSERT_TRUE (instance.activate (48000.0, 512));
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&]
+    {
+        for (int block = 0; ! stop; ++block, ++blocks)
+            instance.process (pluckedNotes (block % 94), { { fuzzId, (block % 23) * 0.5, (std::uint32_t) block % 512 } });
+    });
+
+    HostWindow window;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        ASSERT_TRUE (gui->create (plugin, windowApi, false));
+        std::uint32_t width = 0, height = 0;
+        ASSERT_TRUE (gui->get_size (plugin, &width, &height));
+        EXPECT_EQ (width, 960u);
+        EXPECT_EQ (height, 540u);
+        EXPECT_FALSE (gui->can_resize (plugin));
+        EXPECT_TRUE (gui->set_size (plugin, 960, 540));
+        EXPECT_FALSE (gui->set_size (plugin, 800, 600));
+
+        const auto parent = window.clapWindow();
+        ASSERT_TRUE (gui->set_parent (plugin, &parent));
+        ASSERT_TRUE (gui->show (plugin));
+        window.serve (host, plugin, 1000);
+
+        auto shown = window.editor();
+        ASSERT_TRUE (shown.present);
+        EXPECT_TRUE (shown.visible);
+        EXPECT_EQ (shown.width, 960);
+        EXPECT_EQ (shown.height, 540);
+       #if defined (_WIN32)
+        // A picture and a knob, not a blank window.
+        EXPECT_GT (shown.colours, 16u);
+       #endif
+
+        ASSERT_TRUE (gui->hide (plugin));
+        window.serve (host, plugin, 200);
+        EXPECT_FALSE (window.editor().visible);
+
+        gui->destroy (plugin);
+        window.serve (host, plugin, 200);
+        EXPECT_FALSE (window.editor().present);
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_GT (blocks.load(), 20);
+}
