@@ -105,24 +105,27 @@ if(GRAVELHOUND_VALIDATORS_BIN)
                 -infopath "${GRAVELHOUND_BUILT_VST3}/Contents/Resources/moduleinfo.json")
 endif()
 
-# The bundle as users install it and the app, zipped:
-# Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3 and Gravelhound.exe.
+# The bundle as users install it, the CLAP plug-in and the app, zipped:
+# Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3, Gravelhound.clap and
+# Gravelhound.exe.
 set(GRAVELHOUND_WINDOWS_ZIP "${CMAKE_BINARY_DIR}/Gravelhound-${PROJECT_VERSION}-windows-x64.zip")
 set(zip_contents "${CMAKE_BINARY_DIR}/zip-contents")
 add_custom_command(OUTPUT "${GRAVELHOUND_WINDOWS_ZIP}"
     COMMAND "${CMAKE_COMMAND}" -E rm -rf "${GRAVELHOUND_WINDOWS_ZIP}" "${zip_contents}"
     COMMAND "${CMAKE_COMMAND}" -E copy_directory "${GRAVELHOUND_BUILT_VST3}" "${zip_contents}/Gravelhound.vst3"
+    COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:Gravelhound_CLAP>" "${zip_contents}/Gravelhound.clap"
     COMMAND "${CMAKE_COMMAND}" -E copy "$<TARGET_FILE:Gravelhound_Standalone>" "${zip_contents}/Gravelhound.exe"
     COMMAND "${CMAKE_COMMAND}" -E chdir "${zip_contents}"
-            "${CMAKE_COMMAND}" -E tar cf "${GRAVELHOUND_WINDOWS_ZIP}" --format=zip Gravelhound.vst3 Gravelhound.exe
-    DEPENDS Gravelhound_VST3 Gravelhound_Standalone
+            "${CMAKE_COMMAND}" -E tar cf "${GRAVELHOUND_WINDOWS_ZIP}" --format=zip
+            Gravelhound.vst3 Gravelhound.clap Gravelhound.exe
+    DEPENDS Gravelhound_VST3 Gravelhound_CLAP Gravelhound_Standalone
     VERBATIM)
 add_custom_target(gravelhound_windows_zip ALL DEPENDS "${GRAVELHOUND_WINDOWS_ZIP}")
 
-add_test(NAME windows_zip_holds_the_bundle_and_the_app
+add_test(NAME windows_zip_holds_the_bundle_the_clap_and_the_app
     COMMAND "${CMAKE_COMMAND}" -E tar tf "${GRAVELHOUND_WINDOWS_ZIP}")
-set_tests_properties(windows_zip_holds_the_bundle_and_the_app PROPERTIES
-    PASS_REGULAR_EXPRESSION "Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3.*Gravelhound.vst3/Contents/Resources/moduleinfo.json.*Gravelhound.exe|Gravelhound.vst3/Contents/Resources/moduleinfo.json.*Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3.*Gravelhound.exe")
+set_tests_properties(windows_zip_holds_the_bundle_the_clap_and_the_app PROPERTIES
+    PASS_REGULAR_EXPRESSION "Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3.*Gravelhound.vst3/Contents/Resources/moduleinfo.json.*Gravelhound.clap.*Gravelhound.exe|Gravelhound.vst3/Contents/Resources/moduleinfo.json.*Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3.*Gravelhound.clap.*Gravelhound.exe")
 
 # The app's icon is the Linux app's, byte for byte.
 find_program(WRESTOOL wrestool REQUIRED)
