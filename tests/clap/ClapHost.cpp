@@ -146,66 +146,72 @@ bool TestHost::hasTimers() const
 }
 
 //==============================================================================
+PreparedCall::PreparedCall (const StereoBlock& block, const std::vector<ParameterEvent>& events,
+                            std::vector<SentEvent>& sentTo)
+    : input (block), output ((Steinberg::int32) block.channels[0].size()), sent (sentTo)
+{
+    for (const auto& event : events)
+    {
+        clap_event_param_value_t value {};
+        value.header = { sizeof (value), event.time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
+        value.param_id = event.id;
+        value.note_id = -1;
+        value.port_index = value.channel = value.key = -1;
+        value.value = event.value;
+        values.push_back (value);
+    }
+
+    inputEvents.ctx = this;
+    inputEvents.size = [] (const clap_input_events_t* list)
+    {
+        return (std::uint32_t) static_cast<PreparedCall*> (list->ctx)->values.size();
+    };
+    inputEvents.get = [] (const clap_input_events_t* list, std::uint32_t index) -> const clap_event_header_t*
+    {
+        auto& self = *static_cast<PreparedCall*> (list->ctx);
+        return index < self.values.size() ? &self.values[index].header : nullptr;
+    };
+
+    // Room is made beforehand for what the plug-in may send.
+    sent.reserve (sent.size() + 256);
+    outputEvents.ctx = this;
+    outputEvents.try_push = [] (const clap_output_events_t* list, const clap_event_header_t* header)
+    {
+        auto& self = *static_cast<PreparedCall*> (list->ctx);
+        if (self.sent.size() == self.sent.capacity())
+            return false;
+        if (header->type == CLAP_EVENT_PARAM_VALUE)
+        {
+            const auto* event = reinterpret_cast<const clap_event_param_value_t*> (header);
+            self.sent.push_back ({ header->type, event->param_id, event->value });
+        }
+        else if (header->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || header->type == CLAP_EVENT_PARAM_GESTURE_END)
+        {
+            const auto* event = reinterpret_cast<const clap_event_param_gesture_t*> (header);
+            self.sent.push_back ({ header->type, event->param_id, 0.0 });
+        }
+        return true;
+    };
+
+    for (size_t c = 0; c < 2; ++c)
+    {
+        in[c] = input.channels[c].data();
+        out[c] = output.channels[c].data();
+    }
+    inputBuffer = { in.data(), nullptr, 2, 0, 0 };
+    outputBuffer = { out.data(), nullptr, 2, 0, 0 };
+
+    call.steady_time = -1;
+    call.frames_count = (std::uint32_t) block.channels[0].size();
+    call.audio_inputs = &inputBuffer;
+    call.audio_outputs = &outputBuffer;
+    call.audio_inputs_count = call.audio_outputs_count = 1;
+    call.in_events = &inputEvents;
+    call.out_events = &outputEvents;
+}
+
 namespace
 {
-    // The events of one call, in time order.
-    struct InputEvents
-    {
-        explicit InputEvents (const std::vector<ParameterEvent>& events)
-        {
-            for (const auto& event : events)
-            {
-                clap_event_param_value_t value {};
-                value.header = { sizeof (value), event.time, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0 };
-                value.param_id = event.id;
-                value.note_id = -1;
-                value.port_index = value.channel = value.key = -1;
-                value.value = event.value;
-                values.push_back (value);
-            }
-
-            list.ctx = this;
-            list.size = [] (const clap_input_events_t* l)
-            {
-                return (std::uint32_t) static_cast<InputEvents*> (l->ctx)->values.size();
-            };
-            list.get = [] (const clap_input_events_t* l, std::uint32_t index) -> const clap_event_header_t*
-            {
-                auto& self = *static_cast<InputEvents*> (l->ctx);
-                return index < self.values.size() ? &self.values[index].header : nullptr;
-            };
-        }
-
-        std::vector<clap_event_param_value_t> values;
-        clap_input_events_t list {};
-    };
-
-    struct OutputEvents
-    {
-        explicit OutputEvents (std::vector<SentEvent>& into) : sent (into)
-        {
-            list.ctx = this;
-            list.try_push = [] (const clap_output_events_t* l, const clap_event_header_t* header)
-            {
-                auto& self = *static_cast<OutputEvents*> (l->ctx);
-                if (header->type == CLAP_EVENT_PARAM_VALUE)
-                {
-                    const auto* event = reinterpret_cast<const clap_event_param_value_t*> (header);
-                    self.sent.push_back ({ header->type, event->param_id, event->value });
-                }
-                else if (header->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || header->type == CLAP_EVENT_PARAM_GESTURE_END)
-                {
-                    const auto* event = reinterpret_cast<const clap_event_param_gesture_t*> (header);
-                    self.sent.push_back ({ header->type, event->param_id, 0.0 });
-                }
-                return true;
-            };
-        }
-
-        std::vector<SentEvent>& sent;
-        clap_output_events_t list {};
-    };
-
     template <typename Extension>
     const Extension* extensionOf (const clap_plugin_t* plugin, const char* id)
     {
@@ -251,35 +257,15 @@ void Instance::deactivate()
 
 StereoBlock Instance::process (const StereoBlock& input, const std::vector<ParameterEvent>& events)
 {
-    const auto frames = (std::uint32_t) input.channels[0].size();
-    StereoBlock output ((int) frames);
-
-    float* in[2] { const_cast<float*> (input.channels[0].data()), const_cast<float*> (input.channels[1].data()) };
-    float* out[2] { output.channels[0].data(), output.channels[1].data() };
-    clap_audio_buffer_t inputBuffer { in, nullptr, 2, 0, 0 };
-    clap_audio_buffer_t outputBuffer { out, nullptr, 2, 0, 0 };
-
-    InputEvents inputEvents (events);
-    OutputEvents outputEvents (sent);
-
-    clap_process_t call {};
-    call.steady_time = -1;
-    call.frames_count = frames;
-    call.audio_inputs = &inputBuffer;
-    call.audio_outputs = &outputBuffer;
-    call.audio_inputs_count = call.audio_outputs_count = 1;
-    call.in_events = &inputEvents.list;
-    call.out_events = &outputEvents.list;
-
-    EXPECT_EQ (plugin->process (plugin, &call), CLAP_PROCESS_CONTINUE);
-    return output;
+    PreparedCall prepared (input, events, sent);
+    EXPECT_EQ (plugin->process (plugin, &prepared.call), CLAP_PROCESS_CONTINUE);
+    return prepared.output;
 }
 
 void Instance::flush (const std::vector<ParameterEvent>& events)
 {
-    InputEvents inputEvents (events);
-    OutputEvents outputEvents (sent);
-    params->flush (plugin, &inputEvents.list, &outputEvents.list);
+    PreparedCall prepared (StereoBlock (0), events, sent);
+    params->flush (plugin, prepared.call.in_events, prepared.call.out_events);
 }
 
 double Instance::value (clap_id id) const

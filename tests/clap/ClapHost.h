@@ -4,6 +4,7 @@
 // the way hosts do (dlopen on Linux, LoadLibrary on Windows), finds
 // clap_entry, and drives plug-in instances through the CLAP interfaces alone.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -89,6 +90,29 @@ struct SentEvent
     std::uint16_t type;
     clap_id id;
     double value;
+};
+
+// One block's process call, its buffers and events all made before the call,
+// as a host readies them before its audio thread calls: the call itself
+// allocates nothing on the host's side.
+class PreparedCall
+{
+public:
+    PreparedCall (const StereoBlock& block, const std::vector<ParameterEvent>& events, std::vector<SentEvent>& sentTo);
+
+    PreparedCall (const PreparedCall&) = delete;
+    PreparedCall& operator= (const PreparedCall&) = delete;
+
+    StereoBlock input, output;
+    clap_process_t call {};
+
+private:
+    std::vector<clap_event_param_value_t> values;
+    clap_input_events_t inputEvents {};
+    clap_output_events_t outputEvents {};
+    std::vector<SentEvent>& sent;
+    std::array<float*, 2> in {}, out {};
+    clap_audio_buffer_t inputBuffer {}, outputBuffer {};
 };
 
 // One plug-in instance, made and initialised as a host makes it.

@@ -3,7 +3,7 @@
 the list below.
 
 Runs each case of a harness built with -fsanitize=realtime, which calls an
-entry point (the VST3 process call, the LV2 run) from a function marked
+entry point (the VST3 process call, the LV2 run, the CLAP process call) from a function marked
 non-blocking as a host's audio thread calls it (the app's callback has a
 driver of its own, app_callback_reports.py, which uses the list here), with the sanitizer told to go on after each
 report. Every report is matched to one entry of KNOWN by the call it stopped
@@ -81,6 +81,11 @@ CASES = {
     "Lv2Run.KnobsStillAllocateNothing": {"client's callback lock"},
     "Lv2Run.KnobsMovingEveryRunAllocateNothing": CHANGES,
     "Lv2Run.KnobsMovingWithTheEditorOpenAllocateNothing": CHANGES | {"editor knob's request to the message thread"},
+    # Our own CLAP client sets a host's values without the framework's
+    # listeners and takes no callback lock: nothing at all.
+    "ClapProcess.KnobsStillAllocateNothing": set(),
+    "ClapProcess.KnobsMovingEveryBlockAllocateNothing": set(),
+    "ClapProcess.KnobsMovingWithTheEditorOpenAllocateNothing": set(),
 }
 
 # The app's JACK callback (app_callback_reports.py), with a knob moving: the
