@@ -204,7 +204,12 @@ ClapPlugin::ClapPlugin (const clap_host_t* hostToServe, const clap_plugin_descri
 
 ClapPlugin::~ClapPlugin()
 {
-    stopTimer();
+    {
+        // The timer's callback runs on the framework's message thread, which
+        // is not this one when the host offers no timers.
+        const juce::MessageManagerLock onTheMessageThread;
+        stopTimer();
+    }
     editor.reset();
     if (processor != nullptr)
     {

@@ -482,3 +482,49 @@ TEST_F (BuiltClap, SwitchesOnAtAnyRateAndTakesValuesWhileOff)
     reset.plugin->reset (reset.plugin);
     EXPECT_TRUE (playInBlocks (straight, signal, 512) == playInBlocks (reset, signal, 512));
 }
+
+// A host without timers: the framework's own message thread serves the
+// plug-in, which sounds and keeps its state as in any host; on Linux it then
+// has no way to serve an editor's window and offers none.
+TEST_F (BuiltClap, WorksInAHostWithoutTimers)
+{
+    const auto signal = signalOf (40);
+    const auto play = [&] (Instance& instance)
+    {
+        instance.flush ({ { fuzzId, 8.25 }, { glassyId, 1.0 } });
+        EXPECT_TRUE (instance.activate (48000.0, 512));
+        return playInBlocks (instance, signal, 512);
+    };
+
+    std::vector<float> expected;
+    {
+        Instance reference (library, host);
+        ASSERT_TRUE (reference.isComplete());
+        expected = play (reference);
+    }
+
+    // Alone in the process, as in such a host.
+    TestHost plain (false);
+    std::vector<char> saved;
+    {
+        Instance instance (library, plain);
+        ASSERT_TRUE (instance.isComplete());
+        EXPECT_FALSE (plain.hasTimers());
+        EXPECT_TRUE (play (instance) == expected);
+
+        instance.process (StereoBlock (512), { { toneId, 2.75, 10 } });
+        saved = instance.save();
+
+       #if defined (_WIN32)
+        EXPECT_TRUE (instance.gui->is_api_supported (instance.plugin, CLAP_WINDOW_API_WIN32, false));
+       #else
+        EXPECT_FALSE (instance.gui->is_api_supported (instance.plugin, CLAP_WINDOW_API_X11, false));
+        EXPECT_FALSE (instance.gui->create (instance.plugin, CLAP_WINDOW_API_X11, false));
+       #endif
+    }
+
+    Instance reread (library, host);
+    ASSERT_TRUE (reread.load (saved));
+    EXPECT_EQ (reread.value (toneId), 2.75);
+    EXPECT_EQ (reread.value (fuzzId), 8.25);
+}

@@ -68,7 +68,7 @@ namespace
     TestHost& of (const clap_host_t* host)   { return *static_cast<TestHost*> (host->host_data); }
 }
 
-TestHost::TestHost()
+TestHost::TestHost (bool timers) : offersTimers (timers)
 {
     host.clap_version = CLAP_VERSION;
     host.host_data = this;
@@ -83,7 +83,7 @@ TestHost::TestHost()
         if (std::strcmp (id, CLAP_EXT_STATE) == 0)          return &self.state;
         if (std::strcmp (id, CLAP_EXT_LATENCY) == 0)        return &self.latency;
         if (std::strcmp (id, CLAP_EXT_GUI) == 0)            return &self.gui;
-        if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)  return &self.timerSupport;
+        if (std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)  return self.offersTimers ? &self.timerSupport : nullptr;
         return nullptr;
     };
     host.request_restart = [] (const clap_host_t*) {};

@@ -52,7 +52,8 @@ private:
 class TestHost
 {
 public:
-    TestHost();
+    // A host may offer no timers; then it has none for the plug-in to ask for.
+    explicit TestHost (bool offersTimers = true);
 
     const clap_host_t* get() const   { return &host; }
 
@@ -71,6 +72,7 @@ private:
     clap_host_gui_t gui {};
     clap_host_timer_support_t timerSupport {};
 
+    const bool offersTimers;
     mutable std::mutex timersLock;
     std::map<clap_id, std::uint32_t> timers;
     clap_id nextTimer = 1;
