@@ -37,6 +37,8 @@ test_packages=(
     # a real X display for the editor tests, and the X libraries the host
     # tests link by name to keep them resident
     xvfb xauth libx11-6 libxext6 libxcursor1 libxinerama1 libxrender1 libxrandr2
+    # a user's drag on an embedded editor, through the X server's test extension
+    libxtst-dev
     # a real DAW for the host tests: Ardour 7, run headless
     ardour
     # a real audio server for the app and for jalv, a second real LV2 host,

@@ -1,6 +1,7 @@
 // The editor in a window of the host's, made, shown, hidden and destroyed on
 // the host's main thread while its audio thread goes on processing, with knobs
-// turned: X11 on a virtual display on Linux, Win32 under Wine on Windows.
+// turned, and the knob dragged by the user, which the host must hear of: X11
+// on a virtual display on Linux, Win32 under Wine on Windows.
 
 #include <atomic>
 #include <chrono>
@@ -54,6 +55,8 @@ namespace
                      win32Host::coloursShownBy (child, 960, 540).size() };
         }
 
+        void drag (int fromX, int fromY, int toX, int toY)   { window.drag (fromX, fromY, toX, toY); }
+
         win32Host::HostWindow window;
     };
    #else
@@ -87,6 +90,8 @@ namespace
                 return { false, false, 0, 0, 0 };
             return { true, children[0].viewable, children[0].width, children[0].height, 0 };
         }
+
+        void drag (int fromX, int fromY, int toX, int toY)   { window.drag (fromX, fromY, toX, toY); }
 
         X11HostWindow window;
     };
@@ -150,6 +155,14 @@ TEST (BuiltClapEditor, LivesInTheHostsWindowWhileTheAudioThreadPlays)
         EXPECT_GT (shown.colours, 16u);
        #endif
 
+        // The user turns the knob up: the host hears a gesture on Fuzz, its
+        // values, and the gesture's end, in that order.
+        if (round == 0)
+        {
+            window.drag (480, 300, 480, 200);
+            window.serve (host, plugin, 300);
+        }
+
         ASSERT_TRUE (gui->hide (plugin));
         window.serve (host, plugin, 200);
         EXPECT_FALSE (window.editor().visible);
@@ -162,4 +175,16 @@ TEST (BuiltClapEditor, LivesInTheHostsWindowWhileTheAudioThreadPlays)
     stop = true;
     audio.join();
     EXPECT_GT (blocks.load(), 20);
+
+    std::vector<std::uint16_t> fuzzEvents;
+    for (const auto& event : instance.sent)
+    {
+        EXPECT_EQ (event.id, fuzzId);
+        if (fuzzEvents.empty() || fuzzEvents.back() != event.type)
+            fuzzEvents.push_back (event.type);
+        if (event.type == CLAP_EVENT_PARAM_VALUE)
+            EXPECT_TRUE (event.value >= 0.0 && event.value <= 11.0) << event.value;
+    }
+    EXPECT_EQ (fuzzEvents, (std::vector<std::uint16_t> { CLAP_EVENT_PARAM_GESTURE_BEGIN, CLAP_EVENT_PARAM_VALUE,
+                                                         CLAP_EVENT_PARAM_GESTURE_END }));
 }

@@ -50,6 +50,27 @@ public:
         }
     }
 
+    // A user's drag with the left button held, across the window's first
+    // child (the editor), as the messages Windows sends it.
+    void drag (int fromX, int fromY, int toX, int toY) const
+    {
+        auto* child = GetWindow (handle, GW_CHILD);
+        if (child == nullptr)
+            return;
+
+        const auto send = [child] (UINT message, WPARAM keys, int x, int y)
+        {
+            PostMessageW (child, message, keys, MAKELPARAM (x, y));
+            pumpMessages (20);
+        };
+
+        send (WM_MOUSEMOVE, 0, fromX, fromY);
+        send (WM_LBUTTONDOWN, MK_LBUTTON, fromX, fromY);
+        for (int step = 1; step <= 10; ++step)
+            send (WM_MOUSEMOVE, MK_LBUTTON, fromX + (toX - fromX) * step / 10, fromY + (toY - fromY) * step / 10);
+        send (WM_LBUTTONUP, 0, toX, toY);
+    }
+
     HWND handle = nullptr;
 
 private:

@@ -1,6 +1,10 @@
 #include "X11HostWindow.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <thread>
 
 X11HostWindow::X11HostWindow()
 {
@@ -51,4 +55,30 @@ std::vector<X11HostWindow::Child> X11HostWindow::children() const
     if (list != nullptr)
         XFree (list);
     return found;
+}
+
+void X11HostWindow::drag (int fromX, int fromY, int toX, int toY) const
+{
+    auto* x = static_cast<Display*> (display);
+    if (x == nullptr)
+        return;
+
+    // Points of this window, as the screen's.
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates (x, window, DefaultRootWindow (x), 0, 0, &rootX, &rootY, &child);
+
+    const auto pause = [x] { XFlush (x); std::this_thread::sleep_for (std::chrono::milliseconds (20)); };
+    XTestFakeMotionEvent (x, -1, rootX + fromX, rootY + fromY, CurrentTime);
+    pause();
+    XTestFakeButtonEvent (x, 1, True, CurrentTime);
+    pause();
+    for (int step = 1; step <= 10; ++step)
+    {
+        XTestFakeMotionEvent (x, -1, rootX + fromX + (toX - fromX) * step / 10, rootY + fromY + (toY - fromY) * step / 10,
+                              CurrentTime);
+        pause();
+    }
+    XTestFakeButtonEvent (x, 1, False, CurrentTime);
+    pause();
 }

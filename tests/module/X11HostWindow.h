@@ -26,6 +26,10 @@ public:
     };
     std::vector<Child> children() const;
 
+    // A user's drag with the left button held, from one point of this window
+    // to another, through the X server's test extension.
+    void drag (int fromX, int fromY, int toX, int toY) const;
+
 private:
     void* display = nullptr;
     unsigned long window = 0;
