@@ -35,8 +35,9 @@ public:
     // A tick of the host's timer.
     void onTimer (clap_id timer);
 
-    // How often the host is asked to tick: often enough for the editor's
-    // 30 Hz picture show and knob to move smoothly.
+    // How often the host is asked to tick: more often than the editor's own
+    // 16 ms timer, so that its picture show keeps the beat and a drag on the
+    // knob follows the hand within a tick.
     static constexpr unsigned int tickMilliseconds = 10;
 
 private:
