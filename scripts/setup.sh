@@ -46,6 +46,9 @@ test_packages=(
     jackd2 jalv python3-xlib
     # a CLAP host that is not ours: Qtractor's plug-in scanner
     qtractor
+    # the Debian package: its manual page, its check, and the clean Debian 12
+    # it is installed into
+    help2man lintian debootstrap
     # the LV2 Turtle's validator, and the desktop entry's
     sordi desktop-file-utils
     # rendering the picture frames and the icon from their SVG sources

@@ -20,6 +20,12 @@ configure -DGRAVELHOUND_VALIDATORS_BIN="$validators_bin"
 build
 ctest --test-dir "$build_dir" --output-on-failure --timeout 1200
 
+# The Debian package of what was just tested, held to lintian (no error may
+# remain), then installed, used and purged in a clean Debian 12.
+deb="$(bash "$root/scripts/package-deb.sh" "$build_dir" "$root/dist")"
+lintian --fail-on error --display-info "$deb"
+bash "$root/tests/package/deb_in_clean_root.sh" "$deb" "$build_dir"
+
 # The Windows module, cross-built, and the same conformance tests built for
 # Windows and run under Wine, on a virtual display for the editor. They compare
 # its output with the Linux module's render from the run above.

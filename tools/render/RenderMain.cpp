@@ -54,11 +54,15 @@ namespace
         if (options.plugin != juce::File())
             return options.plugin;
 
+        // The freshly built bundle, then the user's own, then the one a
+        // package installed for every user; the last is named when none is there.
         const juce::File built (GRAVELHOUND_BUILT_VST3);
-        if (built.isDirectory())
-            return built;
-
-        return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Gravelhound.vst3");
+        const auto users = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Gravelhound.vst3");
+        const juce::File system ("/usr/lib/vst3/Gravelhound.vst3");
+        for (const auto& bundle : { built, users })
+            if (bundle.isDirectory())
+                return bundle;
+        return system;
     }
 
     // A progress bar on the terminal, redrawn only when it moves.

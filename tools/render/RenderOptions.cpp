@@ -26,7 +26,8 @@ const char* const renderUsage =
     "  -o DIR             render a batch of INPUTs into DIR\n"
     "  --format wav|flac|aiff  a batch's output format (default wav)\n"
     "  --jobs N           a batch's renders at a time (default: one per core)\n"
-    "  --plugin PATH      the VST3 bundle (default: the freshly built one, then ~/.vst3)\n"
+    "  --plugin PATH      the VST3 bundle (default: the freshly built one, then ~/.vst3,\n"
+    "                     then /usr/lib/vst3)\n"
     "  --list             print the parameters with ranges, defaults and current values\n";
 
 ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce::File& workingDirectory, int cores)
