@@ -49,6 +49,8 @@ test_packages=(
     # the Debian package: its manual page, its check, and the clean Debian 12
     # it is installed into
     help2man lintian debootstrap
+    # the Windows installer
+    nsis
     # the LV2 Turtle's validator, and the desktop entry's
     sordi desktop-file-utils
     # rendering the picture frames and the icon from their SVG sources

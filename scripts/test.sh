@@ -33,6 +33,11 @@ configure_windows -DGRAVELHOUND_VALIDATORS_BIN="$validators_bin"
 cmake --build "$windows_dir" --parallel "$(nproc)"
 xvfb-run --auto-servernum ctest --test-dir "$windows_dir" --output-on-failure --timeout 1200
 
+# The Windows installer of what was just tested, installed silently in a fresh
+# Wine prefix, tested there and uninstalled.
+setup="$(bash "$root/scripts/package-windows.sh" "$windows_dir" "$root/dist")"
+xvfb-run --auto-servernum bash "$root/tests/package/windows_installer_under_wine.sh" "$setup" "$windows_dir"
+
 # AddressSanitizer with UndefinedBehaviorSanitizer: the whole suite again, and
 # each fuzzer for a bounded time.
 configure_sanitized asan "address,undefined"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -258,6 +259,15 @@ private:
     bool active = false;
 };
 
+// The bundle the tests load: the one just built, unless
+// GRAVELHOUND_VST3_UNDER_TEST names another, such as one an installer put in
+// its place.
+inline std::string bundleUnderTest()
+{
+    const char* other = std::getenv ("GRAVELHOUND_VST3_UNDER_TEST");
+    return other != nullptr && *other != 0 ? std::string (other) : std::string (GRAVELHOUND_BUILT_VST3);
+}
+
 class BuiltModule : public ::testing::Test
 {
 protected:
@@ -268,7 +278,7 @@ protected:
 
     IPluginFactory& factory()   { return *module.getFactory(); }
 
-    VST3Module module { GRAVELHOUND_BUILT_VST3 };
+    VST3Module module { bundleUnderTest() };
     ConformanceHostApplication hostApplication;
 };
 }

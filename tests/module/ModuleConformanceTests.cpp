@@ -187,7 +187,7 @@ TEST_F (BuiltModule, BundlesModuleInfoDescribesWhatItsFactoryReports)
 {
     // The Windows bundle carries the description written from the Linux
     // module: each platform's factory must agree with the file it ships.
-    std::ifstream file (std::string (GRAVELHOUND_BUILT_VST3) + "/Contents/Resources/moduleinfo.json", std::ios::binary);
+    std::ifstream file (bundleUnderTest() + "/Contents/Resources/moduleinfo.json", std::ios::binary);
     ASSERT_TRUE (file.is_open());
     const std::string stored ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
 
