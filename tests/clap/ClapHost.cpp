@@ -2,35 +2,17 @@
 
 #include <cstring>
 
-#if defined (_WIN32)
- #include <windows.h>
-#else
- #include <dlfcn.h>
-#endif
+#include "ModuleLoader.h"
 
 namespace clapHost
 {
 ClapLibrary::ClapLibrary (const std::string& path)
 {
-   #if defined (_WIN32)
-    const std::wstring widePath (path.begin(), path.end());
-    handle = LoadLibraryW (widePath.c_str());
+    handle = moduleLoader::open (path, problem);
     if (handle == nullptr)
-    {
-        problem = "cannot load " + path;
         return;
-    }
-    entry = reinterpret_cast<const clap_plugin_entry_t*> (GetProcAddress ((HMODULE) handle, "clap_entry"));
-   #else
-    handle = dlopen (path.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (handle == nullptr)
-    {
-        problem = dlerror();
-        return;
-    }
-    entry = static_cast<const clap_plugin_entry_t*> (dlsym (handle, "clap_entry"));
-   #endif
 
+    entry = static_cast<const clap_plugin_entry_t*> (moduleLoader::findExport (handle, "clap_entry"));
     if (entry == nullptr)
     {
         problem = path + " has no clap_entry";
@@ -52,14 +34,8 @@ ClapLibrary::~ClapLibrary()
 {
     if (entry != nullptr)
         entry->deinit();
-
-   #if defined (_WIN32)
     if (handle != nullptr)
-        FreeLibrary ((HMODULE) handle);
-   #else
-    if (handle != nullptr)
-        dlclose (handle);
-   #endif
+        moduleLoader::close (handle);
 }
 
 //==============================================================================

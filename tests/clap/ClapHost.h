@@ -1,8 +1,9 @@
 #pragma once
 
 // A CLAP host of our own, as small as the tests need: it opens a built .clap
-// the way hosts do (dlopen on Linux, LoadLibrary on Windows), finds
-// clap_entry, and drives plug-in instances through the CLAP interfaces alone.
+// with the platform's loader, as hosts do (the module tests' ModuleLoader.h:
+// dlopen on Linux, LoadLibrary on Windows), finds clap_entry, and drives
+// plug-in instances through the CLAP interfaces alone.
 
 #include <array>
 #include <atomic>
