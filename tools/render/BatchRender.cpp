@@ -188,7 +188,7 @@ std::vector<BatchWorkers::Event> BatchWorkers::wait()
 // Each worker cleans up after itself when interrupted, and ends.
 void BatchWorkers::interrupt()
 {
-    if (std::exchange (interrupted, true))
+    if (std::exchange (interrupting, true))
         return;
 
     for (auto& worker : workers)
@@ -210,22 +210,22 @@ RenderOutcome BatchWorkers::check()
         asked = send (worker, arguments) || asked;
 
     if (! asked)
-        return { 1, "cannot start " + renderer.getFullPathName() };
+        return { failed, "cannot start " + renderer.getFullPathName() };
 
     for (;;)
     {
         if (stopRequested.load())
         {
             interrupt();
-            return { 130, "interrupted before any file was rendered" };
+            return { interrupted, "interrupted before any file was rendered" };
         }
 
         for (const auto& event : wait())
         {
             if (event.answer)
-                return event.answer->exitCode == 0 ? RenderOutcome() : *event.answer;
+                return event.answer->exitCode == done ? RenderOutcome() : *event.answer;
             if (event.busy)
-                return { 1, event.ended + " while loading the plug-in" };
+                return { failed, event.ended + " while loading the plug-in" };
         }
     }
 }
@@ -288,12 +288,12 @@ BatchResult BatchWorkers::render (const std::vector<BatchJob>& jobs, const std::
                 else
                     failFile (*event.job, event.ended);
             }
-            else if (event.answer->exitCode == 0)
+            else if (event.answer->exitCode == done)
             {
                 ++result.rendered;
                 fileDone();
             }
-            else if (event.answer->exitCode == 130)
+            else if (event.answer->exitCode == interrupted)
             {
                 result.interrupted = true;
                 fileDone();

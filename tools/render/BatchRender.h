@@ -89,5 +89,5 @@ private:
     const std::atomic<bool>& stopRequested;
     const size_t wanted;
     std::vector<Worker> workers;
-    bool interrupted = false;
+    bool interrupting = false;
 };

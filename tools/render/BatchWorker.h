@@ -20,11 +20,15 @@
 // The option that makes the renderer a worker.
 inline constexpr const char* batchWorkerOption = "--batch-worker";
 
+// The renderer's exit codes, which a worker answers with for each file: done,
+// could not read, load or write, bad command line or parameter, interrupted.
+enum ExitCode { done = 0, failed = 1, badUsage = 2, interrupted = 130 };
+
 // What a render ends with: the exit code, and the text a single render prints
-// (on standard output when the code is 0, as its error line otherwise).
+// (on standard output when the code is done, as its error line otherwise).
 struct RenderOutcome
 {
-    int exitCode = 0;
+    int exitCode = done;
     juce::String text;
 };
 

@@ -22,8 +22,6 @@
 
 namespace
 {
-    enum ExitCode { done = 0, failed = 1, badUsage = 2, interrupted = 130 };
-
     std::atomic<bool> stopRequested { false };
 
     void requestStop (int)
