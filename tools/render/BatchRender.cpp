@@ -133,6 +133,13 @@ bool BatchWorkers::start()
     return true;
 }
 
+juce::StringArray BatchWorkers::argumentsFor (const BatchJob& job) const
+{
+    auto arguments = perFileArguments;
+    arguments.addArray ({ job.input.getFullPathName(), job.output.getFullPathName() });
+    return arguments;
+}
+
 bool BatchWorkers::send (Worker& worker, const juce::StringArray& arguments)
 {
     if (worker.jobs < 0 || ! writeWhole (worker.jobs, encodeJob (arguments)))
@@ -262,11 +269,7 @@ BatchResult BatchWorkers::render (const std::vector<BatchJob>& jobs, const std::
                 if (worker.busy || worker.jobs < 0)
                     continue;
 
-                auto arguments = perFileArguments;
-                if (next < jobs.size())
-                    arguments.addArray ({ jobs[next].input.getFullPathName(), jobs[next].output.getFullPathName() });
-
-                if (next < jobs.size() && send (worker, arguments))
+                if (next < jobs.size() && send (worker, argumentsFor (jobs[next])))
                     worker.job = &jobs[next++];
                 else
                     release (worker.jobs);

@@ -80,6 +80,8 @@ private:
     };
 
     bool start();
+    // A single render's command line for the job.
+    juce::StringArray argumentsFor (const BatchJob& job) const;
     bool send (Worker&, const juce::StringArray& arguments);
     std::vector<Event> wait();
     void interrupt();
