@@ -230,15 +230,6 @@ namespace
         return signal;
     }
 
-    std::vector<float> flattened (const std::vector<StereoBlock>& blocks)
-    {
-        std::vector<float> samples;
-        for (size_t c = 0; c < 2; ++c)
-            for (const auto& block : blocks)
-                samples.insert (samples.end(), block.channels[c].begin(), block.channels[c].end());
-        return samples;
-    }
-
     std::vector<float> playVst3 (HostedInstance& module, const Setting& setting, double rate, const std::vector<StereoBlock>& signal)
     {
         module.startProcessing ([&]

@@ -285,26 +285,29 @@ bool Instance::load (const std::vector<char>& bytes)
     return state->load (plugin, &stream);
 }
 
+std::vector<float> flattened (const std::vector<StereoBlock>& blocks)
+{
+    std::vector<float> samples;
+    for (size_t c = 0; c < 2; ++c)
+        for (const auto& block : blocks)
+            samples.insert (samples.end(), block.channels[c].begin(), block.channels[c].end());
+    return samples;
+}
+
 std::vector<float> playInBlocks (Instance& instance, const std::vector<StereoBlock>& signal, std::uint32_t blockSize)
 {
-    std::array<std::vector<float>, 2> whole, played;
-    for (const auto& block : signal)
-        for (size_t c = 0; c < 2; ++c)
-            whole[c].insert (whole[c].end(), block.channels[c].begin(), block.channels[c].end());
+    const auto whole = flattened (signal);
+    const auto frames = whole.size() / 2;
 
-    for (size_t start = 0; start < whole[0].size(); start += blockSize)
+    std::vector<StereoBlock> played;
+    for (size_t start = 0; start < frames; start += blockSize)
     {
-        const auto length = std::min<size_t> (blockSize, whole[0].size() - start);
+        const auto length = std::min<size_t> (blockSize, frames - start);
         StereoBlock block ((Steinberg::int32) length);
         for (size_t c = 0; c < 2; ++c)
-            std::copy_n (whole[c].begin() + (long) start, length, block.channels[c].begin());
-
-        const auto output = instance.process (block);
-        for (size_t c = 0; c < 2; ++c)
-            played[c].insert (played[c].end(), output.channels[c].begin(), output.channels[c].end());
+            std::copy_n (whole.begin() + (long) (c * frames + start), length, block.channels[c].begin());
+        played.push_back (instance.process (block));
     }
-
-    played[0].insert (played[0].end(), played[1].begin(), played[1].end());
-    return played[0];
+    return flattened (played);
 }
 }

@@ -158,6 +158,9 @@ private:
     bool active = false;
 };
 
-// A whole signal played in blocks of one size, as one long output.
+// Blocks joined into one signal: the first channel's samples, then the second's.
+std::vector<float> flattened (const std::vector<StereoBlock>& blocks);
+
+// A whole signal played in blocks of one size, as one long output, flattened.
 std::vector<float> playInBlocks (Instance& instance, const std::vector<StereoBlock>& signal, std::uint32_t blockSize);
 }
