@@ -22,6 +22,9 @@ namespace
 {
     constexpr clap_id fuzzId = 2201711;
 
+    // What the editor shows inside the host's window.
+    struct Shown { bool present, visible; int width, height; size_t colours; };
+
    #if defined (_WIN32)
     constexpr const char* windowApi = CLAP_WINDOW_API_WIN32;
 
@@ -43,7 +46,6 @@ namespace
             win32Host::HostWindow::pumpMessages ((DWORD) milliseconds);
         }
 
-        struct Shown { bool present, visible; int width, height; size_t colours; };
         Shown editor() const
         {
             auto* child = GetWindow (window.handle, GW_CHILD);
@@ -82,7 +84,6 @@ namespace
             }
         }
 
-        struct Shown { bool present, visible; int width, height; size_t colours; };
         Shown editor() const
         {
             const auto children = window.children();
