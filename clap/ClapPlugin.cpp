@@ -229,7 +229,6 @@ bool ClapPlugin::init()
     processor->addListener (this);
 
     hostParameters = static_cast<const clap_host_params_t*> (host->get_extension (host, CLAP_EXT_PARAMS));
-    hostState = static_cast<const clap_host_state_t*> (host->get_extension (host, CLAP_EXT_STATE));
 
     // The host's values reach the editor's knob and the saved tree from here.
     startTimerHz (30);

@@ -74,7 +74,6 @@ private:
     std::unique_ptr<ClapParameters> parameters;
     std::unique_ptr<ClapEditor> editor;
     const clap_host_params_t* hostParameters = nullptr;
-    const clap_host_state_t* hostState = nullptr;
 
     ClapPlayHead playHead;
     juce::MidiBuffer noMidi;
