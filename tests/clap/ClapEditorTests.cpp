@@ -122,10 +122,12 @@ TEST (BuiltClapEditor, LivesInTheHostsWindowWhileTheAudioThreadPlays)
     ASSERT_TRUE (instance.activate (48000.0, 512));
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
+    // The host automates Fuzz in the knob's lower half only, so the user's
+    // drag upwards always moves it: from the top of its range it could not.
     std::thread audio ([&]
     {
         for (int block = 0; ! stop; ++block, ++blocks)
-            instance.process (pluckedNotes (block % 94), { { fuzzId, (block % 23) * 0.5, (std::uint32_t) block % 512 } });
+            instance.process (pluckedNotes (block % 94), { { fuzzId, (block % 12) * 0.5, (std::uint32_t) block % 512 } });
     });
 
     HostWindow window;
