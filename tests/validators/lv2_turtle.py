@@ -40,7 +40,9 @@ EXPECTED = sorted(
 
 
 def schemas():
-    listed = subprocess.run(["dpkg", "-L", "lv2-dev"], check=True, capture_output=True, text=True).stdout
+    # This machine's own copy: the ARM build installs another beside it.
+    native = subprocess.run(["dpkg", "--print-architecture"], check=True, capture_output=True, text=True).stdout.strip()
+    listed = subprocess.run(["dpkg", "-L", "lv2-dev:" + native], check=True, capture_output=True, text=True).stdout
     return [path for path in listed.splitlines() if path.endswith(".ttl")]
 
 
