@@ -1,8 +1,23 @@
 // Highway compiles this file once per target (foreach_target.h includes it
 // again for each); its dispatch then calls the best one this CPU supports.
 
+// The sound is defined by a multiply-add that rounds the product before the
+// sum, so it is the same on every CPU. On x86 Highway leaves out the fused
+// instructions when asked to. On 64-bit ARM its NEON multiply-adds are the
+// fused intrinsics, whatever the compiler is told, so their names are bound
+// here to a multiply and an add before Highway's NEON operations are read;
+// SVE has no such way round, and its scalable vectors may also be wider than
+// callers' buffers, so NEON is the one ARM target.
 #define HWY_DISABLE_BMI2_FMA
-#define HWY_DISABLED_TARGETS (HWY_AVX3 | HWY_AVX3_DL)
+#define HWY_DISABLED_TARGETS (HWY_AVX3 | HWY_AVX3_DL | HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128)
+
+#if defined(__aarch64__)
+ #include <arm_neon.h>
+ #define vfmaq_f32(add, mul, x) vaddq_f32 ((add), vmulq_f32 ((mul), (x)))
+ #define vfma_f32(add, mul, x)  vadd_f32 ((add), vmul_f32 ((mul), (x)))
+ #define vfmsq_f32(add, mul, x) vsubq_f32 ((add), vmulq_f32 ((mul), (x)))
+ #define vfms_f32(add, mul, x)  vsub_f32 ((add), vmul_f32 ((mul), (x)))
+#endif
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "plugin/VectorMaths.cpp"

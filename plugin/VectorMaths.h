@@ -3,9 +3,10 @@
 // Whole-buffer hyperbolic tangent and arctangent, from Highway's vector maths
 // (within 4 and 3 units in the last place), on the widest vectors the CPU
 // offers among targets that all give the same bits. The fused multiply-add
-// rounds once where a multiply and an add round twice, so it is left out, and
-// with it the AVX-512 targets, which always fuse: the sound then does not
-// depend on the listener's CPU.
+// rounds once where a multiply and an add round twice, so it is left out: with
+// it the AVX-512 targets and ARM's SVE, which always fuse, while NEON's
+// multiply-adds are taken apart. The sound then does not depend on the
+// listener's CPU, x86 or ARM.
 
 #include <cstdint>
 #include <vector>

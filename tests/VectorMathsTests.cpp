@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "plugin/VectorMaths.h"
@@ -30,6 +33,34 @@ namespace
         return inputs;
     }
 
+    // Arguments as the chain's per-block constants and filter designs meet
+    // them, and beyond.
+    std::vector<float> singleValueInputs()
+    {
+        std::vector<float> inputs;
+        for (float x = -20.0f; x <= 20.0f; x += 0.0731f)
+            inputs.push_back (x);
+        for (float x = 1.0e-6f; x < 1.0e6f; x *= 1.37f)
+            inputs.push_back (x);
+        return inputs;
+    }
+
+    using SingleValue = float (*) (float);
+
+    std::vector<float> singleValuesOf (const std::vector<float>& inputs)
+    {
+        std::vector<float> values;
+        for (const float x : inputs)
+            for (const SingleValue function : { SingleValue (vectorMaths::tanh), SingleValue (vectorMaths::atan),
+                                                SingleValue (vectorMaths::exp), SingleValue (vectorMaths::sin),
+                                                SingleValue (vectorMaths::cos) })
+                values.push_back (function (x));
+        for (const float x : inputs)
+            if (x > 0.0f)
+                values.push_back (vectorMaths::log (x));
+        return values;
+    }
+
     bool sameBits (const std::vector<float>& a, const std::vector<float>& b, std::size_t& firstDifference)
     {
         for (std::size_t i = 0; i < a.size(); ++i)
@@ -50,7 +81,9 @@ namespace
 TEST (VectorMaths, EveryTargetThisCpuRunsGivesTheSameBits)
 {
     const auto targets = vectorMaths::availableTargets();
+#if HWY_ARCH_X86
     ASSERT_GE (targets.size(), 2u) << "nothing to compare";
+#endif
 
     const auto inputs = inputsAcrossAllFloats();
     const auto count = (int) inputs.size();
@@ -85,13 +118,7 @@ TEST (VectorMaths, EveryTargetThisCpuRunsGivesTheSameBits)
 // The per-block constants and filter designs go through single-value calls.
 TEST (VectorMaths, EveryTargetThisCpuRunsGivesTheSameSingleValues)
 {
-    using SingleValue = float (*) (float);
-
-    std::vector<float> inputs;
-    for (float x = -20.0f; x <= 20.0f; x += 0.0731f)
-        inputs.push_back (x);
-    for (float x = 1.0e-6f; x < 1.0e6f; x *= 1.37f)
-        inputs.push_back (x);
+    const auto inputs = singleValueInputs();
 
     std::vector<float> reference;
     for (const auto target : vectorMaths::availableTargets())
@@ -99,16 +126,7 @@ TEST (VectorMaths, EveryTargetThisCpuRunsGivesTheSameSingleValues)
         hwy::SetSupportedTargetsForTest (target);
         SCOPED_TRACE (vectorMaths::targetName());
 
-        std::vector<float> values;
-        for (const float x : inputs)
-            for (const SingleValue function : { SingleValue (vectorMaths::tanh), SingleValue (vectorMaths::atan),
-                                                SingleValue (vectorMaths::exp), SingleValue (vectorMaths::sin),
-                                                SingleValue (vectorMaths::cos) })
-                values.push_back (function (x));
-        for (const float x : inputs)
-            if (x > 0.0f)
-                values.push_back (vectorMaths::log (x));
-
+        const auto values = singleValuesOf (inputs);
         if (reference.empty())
             reference = values;
 
@@ -146,4 +164,94 @@ TEST (VectorMaths, StaysWithinAFewUnitsInTheLastPlaceOfTheCLibrary)
 
     EXPECT_LE (tanhWorst, 4.0f);
     EXPECT_LE (atanWorst, 4.0f);
+}
+
+namespace
+{
+    // FNV-1a over the values' bits, one for each run of inputs that share
+    // their top byte (sign and upper exponent), so a difference is placed.
+    // Every NaN counts alike: its payload is the CPU's own.
+    std::vector<std::string> digestLines (const std::string& name, const std::vector<float>& inputs,
+                                          const std::vector<float>& values)
+    {
+        std::vector<std::string> lines;
+        std::uint64_t hash = 14695981039346656037ull;
+        int run = -1;
+        const auto flush = [&]
+        {
+            char line[64];
+            std::snprintf (line, sizeof line, "%s %02x %016llx", name.c_str(), run, (unsigned long long) hash);
+            lines.push_back (line);
+            hash = 14695981039346656037ull;
+        };
+
+        for (std::size_t i = 0; i < values.size(); ++i)
+        {
+            std::uint32_t input = 0, bits = 0x7fc00000;
+            std::memcpy (&input, &inputs[i % inputs.size()], sizeof input);
+            if (! std::isnan (values[i]))
+                std::memcpy (&bits, &values[i], sizeof bits);
+
+            const auto top = (int) (input >> 24);
+            if (run >= 0 && top != run)
+                flush();
+            run = top;
+            for (int b = 0; b < 4; ++b)
+                hash = (hash ^ ((bits >> (8 * b)) & 0xffu)) * 1099511628211ull;
+        }
+        flush();
+        return lines;
+    }
+
+#ifdef GRAVELHOUND_REFERENCE_VECTOR_MATHS
+    std::vector<std::string> linesOf (const std::string& path)
+    {
+        std::vector<std::string> lines;
+        std::ifstream file (path);
+        for (std::string line; std::getline (file, line);)
+            lines.push_back (line);
+        return lines;
+    }
+#endif
+}
+
+// Every build leaves the digest of what its own CPU's target computes beside
+// its tests; a cross-built one, run under emulation, holds its digest to the
+// main build's: the same bits on every architecture.
+TEST (VectorMaths, GivesTheSameBitsOnEveryArchitecture)
+{
+    const auto inputs = inputsAcrossAllFloats();
+    const auto count = (int) inputs.size();
+    std::vector<float> tanhs (inputs.size()), atans (inputs.size());
+    vectorMaths::tanh (inputs.data(), tanhs.data(), count);
+    vectorMaths::atan (inputs.data(), atans.data(), count);
+
+    // The single values, each input's six results in order, placed by input.
+    const auto singleInputs = singleValueInputs();
+    std::vector<float> singleInputForEachValue;
+    for (const float x : singleInputs)
+        singleInputForEachValue.insert (singleInputForEachValue.end(), 5, x);
+    for (const float x : singleInputs)
+        if (x > 0.0f)
+            singleInputForEachValue.push_back (x);
+
+    std::vector<std::string> digest;
+    for (const auto& lines : { digestLines ("tanh", inputs, tanhs), digestLines ("atan", inputs, atans),
+                               digestLines ("single", singleInputForEachValue, singleValuesOf (singleInputs)) })
+        digest.insert (digest.end(), lines.begin(), lines.end());
+
+    {
+        std::ofstream file (GRAVELHOUND_VECTOR_MATHS_DIGEST);
+        for (const auto& line : digest)
+            file << line << "\n";
+        ASSERT_TRUE (file.good()) << GRAVELHOUND_VECTOR_MATHS_DIGEST;
+    }
+
+#ifdef GRAVELHOUND_REFERENCE_VECTOR_MATHS
+    std::cout << "[ target   ] " << vectorMaths::targetName() << " against " GRAVELHOUND_REFERENCE_VECTOR_MATHS "\n";
+    const auto reference = linesOf (GRAVELHOUND_REFERENCE_VECTOR_MATHS);
+    ASSERT_EQ (reference.size(), digest.size()) << GRAVELHOUND_REFERENCE_VECTOR_MATHS;
+    for (std::size_t i = 0; i < digest.size(); ++i)
+        EXPECT_EQ (digest[i], reference[i]);
+#endif
 }
