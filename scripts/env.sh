@@ -40,6 +40,22 @@ configure_sanitized() {
         -DGRAVELHOUND_SANITIZER="$2" "$debian_python"
 }
 
+# A cross-built configuration beside the main build, with this machine's own
+# framework tools (Debian's juceaide), held to the main build's render of the
+# module's comparison signal.
+configure_cross() {
+    local dir="$1" toolchain="$2"
+    shift 2
+    cmake -S "$root" -B "$dir" -G Ninja -Wno-dev \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$toolchain.cmake" \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+        -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 \
+        -DGRAVELHOUND_REFERENCE_MODULE_RENDER="$build_dir/tests/module/module-render.f32" \
+        "$debian_python" "$@"
+}
+
 # The Windows module: the same sources cross-built with mingw-w64, beside the
 # main build. Its tests run under Wine and compare with the main build's module.
 windows_dir="$build_dir-win64"
@@ -47,16 +63,21 @@ windows_dir="$build_dir-win64"
 configure_windows() {
     local deps
     deps="$(bash "$root/scripts/windows-deps.sh" "$windows_dir/deps" | tail -n 1)"
-    cmake -S "$root" -B "$windows_dir" -G Ninja -Wno-dev \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/x86_64-w64-mingw32.cmake" \
-        -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_C_COMPILER_LAUNCHER=ccache \
-        -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-        -DJUCE_DIR=/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5 \
+    configure_cross "$windows_dir" x86_64-w64-mingw32 \
         -DGRAVELHOUND_WINDOWS_DEPS="$deps" \
-        -DGRAVELHOUND_LINUX_MODULE_RENDER="$build_dir/tests/module/module-render.f32" \
-        "$debian_python" \
         -DGRAVELHOUND_LINUX_MODULE_INFO="$build_dir/Gravelhound_artefacts/Release/VST3/Gravelhound.vst3/Contents/Resources/moduleinfo.json" \
+        "$@"
+}
+
+# The 64-bit ARM Linux build: the plug-ins and the renderer cross-built with
+# Debian's aarch64 compilers, beside the main build. Its tests run under qemu
+# and hold its sound to the main build's, bit for bit.
+arm64_dir="$build_dir-arm64"
+
+configure_arm64() {
+    configure_cross "$arm64_dir" aarch64-linux-gnu \
+        -DGRAVELHOUND_REFERENCE_VECTOR_MATHS="$build_dir/tests/vector-maths.digest" \
+        -DGRAVELHOUND_REFERENCE_RENDER_TOOL="$build_dir/tools/gravelhound-render" \
         "$@"
 }
 

@@ -62,6 +62,12 @@ test_packages=(
     dpkg-dev xz-utils debian-archive-keyring googletest wine64
     # the Windows app's icon file, and the tool that reads it back from the app
     icoutils
+    # the 64-bit ARM build: Debian's cross compilers, qemu to run what they
+    # make, and the ARM libraries that the plug-ins, the renderer and their
+    # tests link, installed by multi-arch beside this machine's own
+    crossbuild-essential-arm64 qemu-user
+    libhwy-dev:arm64 libflac-dev:arm64 liblilv-dev:arm64 libgtest-dev:arm64 libasound2-dev:arm64
+    libfreetype-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64 zlib1g-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64
 )
 
 profile="${1:-test}"
@@ -80,6 +86,9 @@ if ((${#missing[@]})); then
     echo "setup: installing ${missing[*]}"
     sudo_cmd=()
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+        "${sudo_cmd[@]}" dpkg --add-architecture arm64
+    fi
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

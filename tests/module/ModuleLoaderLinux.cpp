@@ -1,6 +1,7 @@
 #include "ModuleLoader.h"
 
 #include <dlfcn.h>
+#include <sys/utsname.h>
 
 namespace
 {
@@ -14,8 +15,12 @@ std::string moduleLoader::binaryInBundle (const std::string& bundlePath)
     while (! path.empty() && path.back() == '/')
         path.pop_back();
 
+    // A host looks in the folder named after the machine it runs on, as the
+    // kernel names it: x86_64-linux, aarch64-linux.
+    utsname machine {};
+    uname (&machine);
     const auto name = path.substr (path.find_last_of ('/') + 1);
-    return path + "/Contents/x86_64-linux/" + name.substr (0, name.rfind ('.')) + ".so";
+    return path + "/Contents/" + machine.machine + "-linux/" + name.substr (0, name.rfind ('.')) + ".so";
 }
 
 void* moduleLoader::open (const std::string& binaryPath, std::string& error)

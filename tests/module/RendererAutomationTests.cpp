@@ -112,7 +112,7 @@ TEST_F (BuiltModule, AFuzzSwellAtTheInterfaceSoundsAsTheRenderersAutomation)
     const auto dry = folder + "/swell-in.wav", rendered = folder + "/swell-out.wav";
     ASSERT_TRUE (writeWav (dry, input));
 
-    const auto command = std::string ("'") + GRAVELHOUND_RENDER_TOOL + "' --plugin '" + GRAVELHOUND_BUILT_VST3
+    const auto command = std::string (GRAVELHOUND_RENDER_COMMAND) + " --plugin '" + GRAVELHOUND_BUILT_VST3
                        + "' --automate Fuzz=0:0,3:11 '" + dry + "' '" + rendered + "' > /dev/null";
     ASSERT_EQ (std::system (command.c_str()), 0) << command;
 
