@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test command: set up the machine, build everything, run every test; then
-# the Windows module under Wine, the sanitizer builds and the fuzzers.
+# the Windows module under Wine, the ARM build under qemu, the sanitizer builds
+# and the fuzzers.
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 
@@ -37,6 +38,21 @@ xvfb-run --auto-servernum ctest --test-dir "$windows_dir" --output-on-failure --
 # Wine prefix, tested there and uninstalled.
 setup="$(bash "$root/scripts/package-windows.sh" "$windows_dir" "$root/dist")"
 xvfb-run --auto-servernum bash "$root/tests/package/windows_installer_under_wine.sh" "$setup" "$windows_dir"
+
+# The 64-bit ARM Linux plug-ins and renderer, cross-built, and only what their
+# tests run there: under qemu's emulator, the vector maths over every float,
+# the module, LV2 and CLAP tests, and renders at every kind of setting, all held
+# bit for bit to the main build above.
+configure_arm64
+cmake --build "$arm64_dir" --parallel "$(nproc)" --target Gravelhound_VST3 Gravelhound_LV2 Gravelhound_CLAP \
+    gravelhound-render gravelhound_vector_maths_tests gravelhound_module_tests gravelhound_module_realtime_tests \
+    gravelhound_clap_tests
+ctest --test-dir "$arm64_dir" --output-on-failure --timeout 1200
+
+# The ARM release archive, unpacked into a fresh home folder and played there.
+arm64_release="$(bash "$root/scripts/package-arm64.sh" "$arm64_dir" "$root/dist")"
+bash "$root/tests/package/arm64_archive_in_a_fresh_home.sh" "$(sed -n 1p <<< "$arm64_release")" "$build_dir" \
+    "$(sed -n 2p <<< "$arm64_release")"
 
 # AddressSanitizer with UndefinedBehaviorSanitizer: the whole suite again, and
 # each fuzzer for a bounded time.
