@@ -1,8 +1,7 @@
 // One signal through the module on each platform. Every run leaves its render
-// beside the test; the Windows run also reads the Linux module's render back and
-// bounds the difference. The two modules are built from the same sources with
-// the same floating-point settings: only the C runtimes' tanh and atan, which
-// differ in their last bits, may set them apart.
+// beside the test; a cross-built module's run (Windows, 64-bit ARM) also reads
+// the main Linux build's render back and measures the difference. The modules
+// are built from the same sources with the same floating-point settings.
 
 #include <cstdio>
 #include <string>
@@ -87,7 +86,7 @@ TEST_F (BuiltModule, RendersTheComparisonSignal)
     }
 
     RecordProperty ("largest_difference", std::to_string (largest));
-    std::printf ("largest difference from the Linux module: %.3g (peak level %.3g)\n", largest, peak);
+    std::printf ("largest difference from the main Linux build's module: %.3g (peak level %.3g)\n", largest, peak);
     // Every transcendental function the chain calls, per sample and per
     // block, is the same vector code on both platforms, and the rest is
     // IEEE arithmetic in the same order: the renders agree bit for bit.
