@@ -168,11 +168,11 @@ TEST (VectorMaths, StaysWithinAFewUnitsInTheLastPlaceOfTheCLibrary)
 
 namespace
 {
-    // FNV-1a over the values' bits, one for each run of inputs that share
-    // their top byte (sign and upper exponent), so a difference is placed.
-    // Every NaN counts alike: its payload is the CPU's own.
-    std::vector<std::string> digestLines (const std::string& name, const std::vector<float>& inputs,
-                                          const std::vector<float>& values)
+    // FNV-1a over the values' bits, one line for each run of values that
+    // runOf puts together, so that a difference is placed. Every NaN counts
+    // alike: its payload is the CPU's own.
+    template <typename RunOf>
+    std::vector<std::string> digestLines (const std::string& name, const std::vector<float>& values, RunOf runOf)
     {
         std::vector<std::string> lines;
         std::uint64_t hash = 14695981039346656037ull;
@@ -187,15 +187,14 @@ namespace
 
         for (std::size_t i = 0; i < values.size(); ++i)
         {
-            std::uint32_t input = 0, bits = 0x7fc00000;
-            std::memcpy (&input, &inputs[i % inputs.size()], sizeof input);
+            std::uint32_t bits = 0x7fc00000;
             if (! std::isnan (values[i]))
                 std::memcpy (&bits, &values[i], sizeof bits);
 
-            const auto top = (int) (input >> 24);
-            if (run >= 0 && top != run)
+            const int thisRun = runOf (i);
+            if (run >= 0 && thisRun != run)
                 flush();
-            run = top;
+            run = thisRun;
             for (int b = 0; b < 4; ++b)
                 hash = (hash ^ ((bits >> (8 * b)) & 0xffu)) * 1099511628211ull;
         }
@@ -226,18 +225,18 @@ TEST (VectorMaths, GivesTheSameBitsOnEveryArchitecture)
     vectorMaths::tanh (inputs.data(), tanhs.data(), count);
     vectorMaths::atan (inputs.data(), atans.data(), count);
 
-    // The single values, each input's six results in order, placed by input.
-    const auto singleInputs = singleValueInputs();
-    std::vector<float> singleInputForEachValue;
-    for (const float x : singleInputs)
-        singleInputForEachValue.insert (singleInputForEachValue.end(), 5, x);
-    for (const float x : singleInputs)
-        if (x > 0.0f)
-            singleInputForEachValue.push_back (x);
+    // The whole range in runs of inputs that share their top byte (sign and
+    // upper exponent); the few single values in one.
+    const auto byTopByte = [&inputs] (std::size_t i)
+    {
+        std::uint32_t input = 0;
+        std::memcpy (&input, &inputs[i], sizeof input);
+        return (int) (input >> 24);
+    };
 
     std::vector<std::string> digest;
-    for (const auto& lines : { digestLines ("tanh", inputs, tanhs), digestLines ("atan", inputs, atans),
-                               digestLines ("single", singleInputForEachValue, singleValuesOf (singleInputs)) })
+    for (const auto& lines : { digestLines ("tanh", tanhs, byTopByte), digestLines ("atan", atans, byTopByte),
+                               digestLines ("single", singleValuesOf (singleValueInputs()), [] (std::size_t) { return 0; }) })
         digest.insert (digest.end(), lines.begin(), lines.end());
 
     {
