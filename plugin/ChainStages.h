@@ -5,12 +5,15 @@
 // samples, its block values and its own state.
 //
 // The stateless work (the drive's and the soft clipper's tanh, the shaper's
-// polynomial and arctangent) runs over the whole piece on vectors. Each
-// recursion (the DC trackers, the filters, the tone and bass one-poles) runs
-// as a loop of its own with both channels side by side, so that the two
-// channels' dependency chains overlap. Every operation is the same, in the
-// same order, as it would be one sample at a time, so a piece's length never
-// changes a result.
+// polynomial and arctangent) runs over the whole piece on vectors. The
+// recursions (the DC trackers, the filters, the tone and bass one-poles) run
+// sample by sample with both channels side by side, so that the two channels'
+// dependency chains overlap. Where recursions follow one another with no
+// vector work between them (from the second DC tracker to the tone blend),
+// they share one loop, so that their chains overlap as well: a recursion's
+// latency, not the sum of them all, sets the pace. Every operation is the
+// same, in the same order, as it would be one sample at a time, so neither a
+// piece's length nor the grouping into loops ever changes a result.
 //
 // State is copied into locals for a loop and stored back afterwards: the
 // samples are floats too, so without the copy the compiler would have to
@@ -62,20 +65,23 @@ namespace chain
 
     // A 1 Hz DC blocker: the difference from a tracker that follows the
     // signal, taken before the tracker moves.
+    inline float blockDcStep (float x, double alpha, double& tracker)
+    {
+        const auto wide = (double) x;
+        const auto blocked = (float) (wide - tracker);
+        tracker = (wide - tracker) * alpha + tracker;
+        return blocked;
+    }
+
+    // The DC blocker in front of the shaper, in place.
     template <size_t Channels>
     inline void blockDc (const Piece<Channels>& samples, int numSamples, double alpha, ChannelState<double>& trackers)
     {
         auto tracker = trackers;
 
         for (int i = 0; i < numSamples; ++i)
-        {
             for (size_t c = 0; c < Channels; ++c)
-            {
-                const auto x = (double) samples[c][i];
-                samples[c][i] = (float) (x - tracker[c]);
-                tracker[c] = (x - tracker[c]) * alpha + tracker[c];
-            }
-        }
+                samples[c][i] = blockDcStep (samples[c][i], alpha, tracker[c]);
 
         trackers = tracker;
     }
@@ -102,84 +108,104 @@ namespace chain
         }
     }
 
-    // The low-pass (transposed direct form II) of the shaped signal, blended
-    // into the dry input in place.
-    template <size_t Channels>
-    inline void lowPassIntoDry (const Piece<Channels>& shaped, const Piece<Channels>& samples, int numSamples,
-                                const BiquadCoefficients& lp, float dry, float drive,
-                                ChannelState<float>& z1State, ChannelState<float>& z2State)
+    // The low-pass after the shaper, in transposed direct form II.
+    inline float lowPassStep (float x, const BiquadCoefficients& f, float& z1, float& z2)
     {
-        const auto f = lp;
-        auto z1 = z1State, z2 = z2State;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            for (size_t c = 0; c < Channels; ++c)
-            {
-                const float x = shaped[c][i];
-                const float y = f.b0 * x + z1[c];
-                z1[c] = (f.b1 * x + z2[c]) - f.a1 * y;
-                z2[c] = f.b2 * x - f.a2 * y;
-                samples[c][i] = dry * samples[c][i] + y * drive;
-            }
-        }
-
-        z1State = z1;
-        z2State = z2;
+        const float y = f.b0 * x + z1;
+        z1 = (f.b1 * x + z2) - f.a1 * y;
+        z2 = f.b2 * x - f.a2 * y;
+        return y;
     }
 
     //==========================================================================
     // Stage 2: the +3 dB peaking filter around 7 kHz (direct form I), then a
     // fixed output level of 0.353 times +1 dB (glassyGain()).
-    template <size_t Channels>
-    inline void glassyPeak (const Piece<Channels>& samples, int numSamples, const BiquadCoefficients& g, float gain,
-                            ChannelState<float>& x1State, ChannelState<float>& x2State,
-                            ChannelState<float>& y1State, ChannelState<float>& y2State)
+    inline float glassyPeakStep (float x, const BiquadCoefficients& f, float gain,
+                                 float& x1, float& x2, float& y1, float& y2)
     {
-        const auto f = g;
-        auto x1 = x1State, x2 = x2State, y1 = y1State, y2 = y2State;
+        const float y = x1 * f.b1 + x * f.b0 + x2 * f.b2 - y1 * f.a1 - y2 * f.a2;
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            for (size_t c = 0; c < Channels; ++c)
-            {
-                const float x = samples[c][i];
-                const float y = x1[c] * f.b1 + x * f.b0 + x2[c] * f.b2 - y1[c] * f.a1 - y2[c] * f.a2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
 
-                x2[c] = x1[c];
-                x1[c] = x;
-                y2[c] = y1[c];
-                y1[c] = y;
-
-                samples[c][i] = (y * 0.353f) * gain;
-            }
-        }
-
-        x1State = x1;
-        x2State = x2;
-        y1State = y1;
-        y2State = y2;
+        return (y * 0.353f) * gain;
     }
 
     //==========================================================================
     // Stage 3: blends the signal with a one-pole low-pass of itself. The
     // coefficient is per sample whatever the rate (a corner near 360 Hz at 44.1 kHz).
-    template <size_t Channels>
-    inline void toneBlend (const Piece<Channels>& samples, int numSamples, float toneMix, ChannelState<float>& lowPassState)
+    inline float toneBlendStep (float x, float toneMix, float& lowPassed)
     {
-        auto lowPassed = lowPassState;
+        lowPassed = (x - lowPassed) * 0.05f + lowPassed;
+        return (1.0f - toneMix) * x + toneMix * lowPassed;
+    }
+
+    //==========================================================================
+    // From the shaper's output to the tone blend: the second DC blocker, the
+    // low-pass and its blend with the dry input (the end of stage 1), the
+    // glassy filter while it is on (stage 2, whose state otherwise stays as it
+    // is) and the tone blend (stage 3), each sample through all of them in turn.
+
+    // What these stages take from the block.
+    struct ShapedToToneValues
+    {
+        double trackerAlpha;
+        BiquadCoefficients lowPass;
+        float dry, drive;
+        BiquadCoefficients glassy;
+        float glassyGain, toneMix;
+    };
+
+    // Their state, each member the processor's own.
+    struct ShapedToToneState
+    {
+        ChannelState<double>& postShaperDc;
+        ChannelState<float>& lowPassZ1;
+        ChannelState<float>& lowPassZ2;
+        ChannelState<float>& glassyX1;
+        ChannelState<float>& glassyX2;
+        ChannelState<float>& glassyY1;
+        ChannelState<float>& glassyY2;
+        ChannelState<float>& toneLowPass;
+    };
+
+    // From the shaped signal in scratch into the samples, which hold the dry
+    // input until then.
+    template <size_t Channels, bool glassyOn>
+    inline void shapedToTone (const Piece<Channels>& shaped, const Piece<Channels>& samples, int numSamples,
+                              const ShapedToToneValues& v, const ShapedToToneState& state)
+    {
+        const auto values = v;
+        auto tracker = state.postShaperDc;
+        auto z1 = state.lowPassZ1, z2 = state.lowPassZ2;
+        auto x1 = state.glassyX1, x2 = state.glassyX2, y1 = state.glassyY1, y2 = state.glassyY2;
+        auto lowPassed = state.toneLowPass;
 
         for (int i = 0; i < numSamples; ++i)
         {
             for (size_t c = 0; c < Channels; ++c)
             {
-                const float x = samples[c][i];
-                lowPassed[c] = (x - lowPassed[c]) * 0.05f + lowPassed[c];
-                samples[c][i] = (1.0f - toneMix) * x + toneMix * lowPassed[c];
+                const float blocked = blockDcStep (shaped[c][i], values.trackerAlpha, tracker[c]);
+                const float lowPassedShape = lowPassStep (blocked, values.lowPass, z1[c], z2[c]);
+                float x = values.dry * samples[c][i] + lowPassedShape * values.drive;
+
+                if constexpr (glassyOn)
+                    x = glassyPeakStep (x, values.glassy, values.glassyGain, x1[c], x2[c], y1[c], y2[c]);
+
+                samples[c][i] = toneBlendStep (x, values.toneMix, lowPassed[c]);
             }
         }
 
-        lowPassState = lowPassed;
+        state.postShaperDc = tracker;
+        state.lowPassZ1 = z1;
+        state.lowPassZ2 = z2;
+        state.glassyX1 = x1;
+        state.glassyX2 = x2;
+        state.glassyY1 = y1;
+        state.glassyY2 = y2;
+        state.toneLowPass = lowPassed;
     }
 
     //==========================================================================

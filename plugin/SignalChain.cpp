@@ -73,14 +73,16 @@ void GravelhoundAudioProcessor::processPiece (const chain::Piece<Channels>& samp
     chain::drive<Channels> (samples, work, length, v.biasOffset);
     chain::blockDc<Channels> (work, length, v.trackerAlpha, preShaperDc);
     chain::shape<Channels> (work, length, v.shaperGain, v.shaperNorm);
-    chain::blockDc<Channels> (work, length, v.trackerAlpha, postShaperDc);
-    chain::lowPassIntoDry<Channels> (work, samples, length, lowPass, chain::dryGain (v.drive), v.drive,
-                                     lowPassZ1, lowPassZ2);
 
+    const chain::ShapedToToneValues toTone { v.trackerAlpha, lowPass, chain::dryGain (v.drive), v.drive,
+                                             glassy, v.glassyGain, v.toneMix };
+    const chain::ShapedToToneState toneState { postShaperDc, lowPassZ1, lowPassZ2,
+                                               glassyX1, glassyX2, glassyY1, glassyY2, toneLowPass };
     if (v.glassyCleans)
-        chain::glassyPeak<Channels> (samples, length, glassy, v.glassyGain, glassyX1, glassyX2, glassyY1, glassyY2);
+        chain::shapedToTone<Channels, true> (work, samples, length, toTone, toneState);
+    else
+        chain::shapedToTone<Channels, false> (work, samples, length, toTone, toneState);
 
-    chain::toneBlend<Channels> (samples, length, v.toneMix, toneLowPass);
     chain::softClip<Channels> (samples, work, length, v.clipNorm);
     chain::bassBlend<Channels> (samples, length, v.bassMix, bassEnvelope);
     chain::gate<Channels> (samples, length, v.gateThreshold);
