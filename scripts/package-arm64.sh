@@ -38,9 +38,4 @@ tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@0" -C "$stage" -cf
 echo "$archive"
 
 # The libraries the binaries link, as the ARM packages that provide them.
-shlibs="$(mktemp -d)"
-mkdir "$shlibs/debian"
-printf 'Source: gravelhound\n\nPackage: gravelhound\nArchitecture: arm64\n' > "$shlibs/debian/control"
-(cd "$shlibs" && DEB_HOST_ARCH=arm64 DEB_HOST_MULTIARCH=aarch64-linux-gnu \
-    dpkg-shlibdeps -O --warnings=0 "${binaries[@]}" | sed -n 's/^shlibs:Depends=//p')
-rm -rf "$shlibs"
+bash "$(dirname "$0")/shlib-depends.sh" arm64 "${binaries[@]}"

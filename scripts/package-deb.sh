@@ -49,11 +49,7 @@ install -m 644 "$root/packaging/debian/copyright" "$stage/usr/share/doc/gravelho
 gzip -9n < "$root/packaging/debian/changelog" > "$stage/usr/share/doc/gravelhound/changelog.gz"
 
 # The libraries the binaries link, as the packages that provide them.
-shlibs="$(mktemp -d)"
-mkdir "$shlibs/debian"
-printf 'Source: gravelhound\n\nPackage: gravelhound\nArchitecture: any\n' > "$shlibs/debian/control"
-depends="$(cd "$shlibs" && dpkg-shlibdeps -O --warnings=0 "${binaries[@]}" | sed -n 's/^shlibs:Depends=//p')"
-rm -rf "$shlibs"
+depends="$(bash "$root/scripts/shlib-depends.sh" amd64 "${binaries[@]}")"
 
 cat > "$stage/DEBIAN/control" <<CONTROL
 Package: gravelhound
