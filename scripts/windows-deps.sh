@@ -23,11 +23,12 @@ if [ -f "$prefix/VERSIONS" ]; then
     exit 0
 fi
 
-# A private apt: Debian's source index in the work folder, read with options
-# that point every apt path there.
+# A private apt: Debian's source index, from the archive this machine's apt
+# uses, in the work folder, read with options that point every apt path there.
 apt_dir="$work/apt"
 mkdir -p "$apt_dir/state/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts"
-echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" \
+archive="$(bash "$root/scripts/archive-uri.sh" bookworm)"
+echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $archive bookworm main" \
     > "$apt_dir/sources.list"
 apt_options=(
     -o "Dir::Etc::SourceList=$apt_dir/sources.list"
