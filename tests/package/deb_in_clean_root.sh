@@ -2,7 +2,8 @@
 # The Debian package installed, used and purged in a clean Debian 12: a
 # minimal root made by debootstrap (once, then kept in the cache, as the
 # Windows libraries are), copied afresh for every run. Inside it:
-#   - apt installs the package and what it depends on from Debian's archive;
+#   - apt installs the tools the checks use, then the package and what it
+#     depends on, from the archive this machine's apt uses;
 #   - gravelhound-render, finding the plug-in in /usr/lib/vst3 by itself,
 #     renders the demo riff to the same bytes as the build's own renderer;
 #   - lilv finds the LV2 plug-in under /usr/lib/lv2;
@@ -15,33 +16,15 @@ set -euo pipefail
 root_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 package="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 build="$(cd "$2" && pwd)"
-cache="${XDG_CACHE_HOME:-$HOME/.cache}/gravelhound/debian-12-root"
-mirror="http://deb.debian.org/debian"
-
-sudo_cmd=()
-[[ $EUID -eq 0 ]] || sudo_cmd=(sudo)
-
-# The clean root, with the tools the checks use inside it.
-if [[ ! -f "$cache/.complete" ]]; then
-    "${sudo_cmd[@]}" rm -rf "$cache"
-    mkdir -p "$(dirname "$cache")"
-    "${sudo_cmd[@]}" debootstrap --variant=minbase bookworm "$cache" "$mirror" > "$cache.log" 2>&1
-    "${sudo_cmd[@]}" cp /etc/resolv.conf "$cache/etc/resolv.conf"
-    "${sudo_cmd[@]}" chroot "$cache" apt-get update -qq
-    "${sudo_cmd[@]}" chroot "$cache" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y -qq --no-install-recommends lilv-utils desktop-file-utils > /dev/null
-    "${sudo_cmd[@]}" touch "$cache/.complete"
-fi
+source "$root_dir/tests/package/clean_root.sh"
 
 work="$(mktemp -d)"
 clean_up() { "${sudo_cmd[@]}" rm -rf "$work"; }
 trap clean_up EXIT
 
 system="$work/root"
-"${sudo_cmd[@]}" cp -a "$cache" "$system"
-"${sudo_cmd[@]}" cp /etc/resolv.conf "$system/etc/resolv.conf"
+fresh_clean_root "$system"
 "${sudo_cmd[@]}" cp "$package" "$root_dir/demo/dry-riff.wav" "$system/tmp/"
-inside() { "${sudo_cmd[@]}" chroot "$system" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
 # No terminal inside the root for dpkg to log to.
 apt=(apt-get -o Dpkg::Use-Pty=0 -y -qq)
 
@@ -49,6 +32,7 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 inside "${apt[@]}" update
+inside env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install --no-install-recommends lilv-utils desktop-file-utils > /dev/null
 inside env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install --no-install-recommends "/tmp/$(basename "$package")" > /dev/null
 
 "$build/tools/gravelhound-render" --plugin "$build/Gravelhound_artefacts/Release/VST3/Gravelhound.vst3" \
