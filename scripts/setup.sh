@@ -3,6 +3,12 @@
 # ("run": the plug-in, the app and the renderer) or for the test command
 # ("test", the default: everything). Safe to run any number of times: it asks
 # apt only for what is missing.
+#
+#   setup.sh [--simulate] [run|test]
+#
+# --simulate has apt resolve what it would install, and installs nothing:
+# a package that is misspelt, gone from the archive or not built for the
+# architecture asked fails it, with apt's own lines saying which.
 set -euo pipefail
 
 # What building and running the plug-in, the app and the renderer need.
@@ -70,11 +76,16 @@ test_packages=(
     libfreetype-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64 zlib1g-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64
 )
 
+simulate=false
+if [[ "${1:-}" == --simulate ]]; then
+    simulate=true
+    shift
+fi
 profile="${1:-test}"
 case "$profile" in
     run)  packages=("${run_packages[@]}") ;;
     test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-    *)    echo "usage: setup.sh [run|test]" >&2; exit 2 ;;
+    *)    echo "usage: setup.sh [--simulate] [run|test]" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -83,12 +94,29 @@ for p in "${packages[@]}"; do
 done
 
 if ((${#missing[@]})); then
-    echo "setup: installing ${missing[*]}"
     sudo_cmd=()
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    # A simulation leaves the machine's architectures as they are and names
+    # ARM's for this apt run alone.
+    apt_options=()
     if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
-        "${sudo_cmd[@]}" dpkg --add-architecture arm64
+        if $simulate; then
+            apt_options=(-o "APT::Architectures::=$(dpkg --print-architecture)" -o APT::Architectures::=arm64)
+        else
+            "${sudo_cmd[@]}" dpkg --add-architecture arm64
+        fi
     fi
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    "${sudo_cmd[@]}" apt-get "${apt_options[@]}" update -qq
+    if $simulate; then
+        if ! plan="$(apt-get "${apt_options[@]}" install --simulate --no-install-recommends "${missing[@]}" 2>&1)"; then
+            grep -v '^\(Inst\|Conf\) ' <<< "$plan" >&2
+            echo "setup: apt cannot install the $profile profile's packages" >&2
+            exit 1
+        fi
+        echo "setup: apt resolves all ${#missing[@]} missing packages of the $profile profile," \
+            "$(grep -c '^Inst ' <<< "$plan") to install with what they depend on"
+    else
+        echo "setup: installing ${missing[*]}"
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
 fi
