@@ -5,6 +5,7 @@
 #include <cmath>
 #include <csignal>
 #include <fcntl.h>
+#include <map>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "IdenticalBuffers.h"
 #include "OfflineRender.h"
 #include "PluginParameters.h"
+#include "RecordingReader.h"
 #include "FrequencyContent.h"
 
 extern char** environ;
@@ -295,6 +297,69 @@ namespace
         return bytes;
     }
 
+    // Damage of the kinds a folder of recordings holds, done to files the
+    // renderer itself wrote: a header field set to what the bytes do not hold.
+    size_t offsetOf (const juce::MemoryBlock& bytes, const char* chunk)
+    {
+        const auto* data = static_cast<const char*> (bytes.getData());
+        for (size_t i = 0; i + 4 <= bytes.getSize(); ++i)
+            if (std::memcmp (data + i, chunk, 4) == 0)
+                return i;
+        ADD_FAILURE() << "no " << chunk << " chunk";
+        return 0;
+    }
+
+    void putBigEndian (juce::MemoryBlock& bytes, size_t at, juce::uint64 value, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            bytes[at + (size_t) i] = (char) (value >> (8 * (count - 1 - i)));
+    }
+
+    // A WAV file's data chunk claiming more bytes than the file has.
+    juce::MemoryBlock withWavDataLength (juce::MemoryBlock bytes, juce::uint32 length)
+    {
+        const auto at = offsetOf (bytes, "data") + 4;
+        for (size_t i = 0; i < 4; ++i)
+            bytes[at + i] = (char) (length >> (8 * i));
+        return bytes;
+    }
+
+    // A 16-bit stereo AIFF file's frame count and sample size in its COMM
+    // chunk, and the length of its SSND chunk to match the frames.
+    juce::MemoryBlock withAiffFramesAndSampleSize (juce::MemoryBlock bytes, juce::uint32 frames, juce::int16 bits)
+    {
+        const auto at = offsetOf (bytes, "COMM") + 8;
+        putBigEndian (bytes, at + 2, frames, 4);
+        putBigEndian (bytes, at + 6, (juce::uint16) bits, 2);
+        putBigEndian (bytes, offsetOf (bytes, "SSND") + 4, 8 + 4 * (juce::uint64) frames, 4);
+        return bytes;
+    }
+
+    // A FLAC stream's information block: its sample rate (20 bits) and total
+    // length (36 bits), around the channel count and sample size it keeps.
+    juce::MemoryBlock withFlacRateAndLength (juce::MemoryBlock bytes, juce::uint32 rate, juce::uint64 frames)
+    {
+        const auto at = offsetOf (bytes, "fLaC") + 8 + 10;
+        const auto kept = (juce::uint64) (((juce::uint8) bytes[at + 2] & 0x0f) << 4 | ((juce::uint8) bytes[at + 3] >> 4));
+        putBigEndian (bytes, at, ((juce::uint64) rate << 44) | (kept << 36) | (frames & 0xfffffffffULL), 8);
+        return bytes;
+    }
+
+    juce::MemoryBlock firstBytes (const juce::MemoryBlock& bytes, double fraction)
+    {
+        return { bytes.getData(), (size_t) ((double) bytes.getSize() * fraction) };
+    }
+
+    // Sixty-four bytes of noise from a point on.
+    juce::MemoryBlock overwritten (juce::MemoryBlock bytes, double fraction)
+    {
+        juce::Random noise (1);
+        const auto from = (size_t) ((double) bytes.getSize() * fraction);
+        for (size_t i = from; i < juce::jmin (bytes.getSize(), from + 64); ++i)
+            bytes[i] = (char) noise.nextInt (256);
+        return bytes;
+    }
+
     // Recordings of different lengths and channel counts, so that a file
     // written under another file's name would show.
     std::vector<juce::File> writeRecordings (const juce::File& folder, int count)
@@ -353,21 +418,163 @@ TEST_F (RenderTool, ABatchSkipsFilesItCannotRenderAndSaysWhich)
     juce::String error;
     ASSERT_TRUE (writeAudioFile (folder.getChildFile ("surround.wav"), threeChannels, 48000.0, OutputFormat::wav, 32, error));
     folder.getChildFile ("notes.txt").replaceWithText ("not audio");
+    const auto cut = firstBytes (bytesOf (takes[1]), 0.5);
+    ASSERT_TRUE (folder.getChildFile ("cut.wav").replaceWithData (cut.getData(), cut.getSize()));
 
     const auto run = runRenderer ({ takes[0].getFullPathName(), path ("notes.txt"), path ("surround.wav"),
-                                    takes[1].getFullPathName(), "-o", path ("out") }, true);
+                                    takes[1].getFullPathName(), path ("cut.wav"), "-o", path ("out") }, true);
 
     EXPECT_EQ (run.exitCode, 1);
     const auto lines = juce::StringArray::fromLines (run.output.trim());
-    ASSERT_EQ (lines.size(), 2) << run.output;
-    EXPECT_TRUE (lines[0].contains ("notes.txt") && lines[0].contains ("not a WAV, AIFF or FLAC file")) << lines[0];
-    EXPECT_TRUE (lines[1].contains ("surround.wav") && lines[1].contains ("3 channels")) << lines[1];
+    ASSERT_EQ (lines.size(), 3) << run.output;
+    EXPECT_TRUE (lines[0].contains ("cut.wav holds") && lines[0].contains ("rendering what it holds")) << lines[0];
+    EXPECT_TRUE (lines[1].contains ("notes.txt") && lines[1].contains ("not a WAV, AIFF or FLAC file")) << lines[1];
+    EXPECT_TRUE (lines[2].contains ("surround.wav") && lines[2].contains ("3 channels")) << lines[2];
 
     juce::StringArray written;
     for (const auto& entry : juce::RangedDirectoryIterator (folder.getChildFile ("out"), false, "*", juce::File::findFilesAndDirectories))
         written.add (entry.getFile().getFileName());
     written.sort (false);
-    EXPECT_EQ (written, juce::StringArray ({ "take-0.wav", "take-1.wav" }));
+    EXPECT_EQ (written, juce::StringArray ({ "cut.wav", "take-0.wav", "take-1.wav" }));
+}
+
+TEST_F (RenderTool, DamagedRecordingsAreRenderedToWhatTheyHoldOrRefusedInOneLine)
+{
+    // The same take as WAV, AIFF and FLAC, and what the renderer makes of it whole.
+    const auto take = testRecording (2, 44100.0, 0.2);
+    const auto frames = take.getNumSamples();
+    std::map<juce::String, juce::MemoryBlock> whole;
+    for (const auto& [name, format] : { std::pair { "take.wav", OutputFormat::wav }, { "take.aiff", OutputFormat::aiff },
+                                        { "take.flac", OutputFormat::flac } })
+    {
+        juce::String error;
+        ASSERT_TRUE (writeAudioFile (folder.getChildFile (name), take, 44100.0, format, 16, error)) << error;
+        whole[name] = bytesOf (folder.getChildFile (name));
+    }
+    ASSERT_EQ (runRenderer ({ path ("take.wav"), path ("whole.wav") }, false).exitCode, 0);
+    const auto rendered = readRecording (folder.getChildFile ("whole.wav")).audio;
+
+    const auto wavDataStart = (int) offsetOf (whole["take.wav"], "data") + 8;
+    const auto cutWav = firstBytes (whole["take.wav"], 0.6);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int exitCode;
+        const char* line;   // standard error's one line
+        int framesHeld;     // for a render; -1 for some, but not all
+    };
+    const Case cases[] {
+        // A header that promises more than the bytes hold: rendered to what they hold.
+        { "claims-2.37-GB.wav", withWavDataLength (whole["take.wav"], 2370000000u), 0,
+          "holds 0.20 s of the 13435.4 s its header promises: rendering what it holds", frames },
+        { "cut-short.wav", cutWav, 0, "its header promises: rendering what it holds",
+          ((int) cutWav.getSize() - wavDataStart) / 4 },
+        { "claims-more.aiff", withAiffFramesAndSampleSize (whole["take.aiff"], 400000000u, 16), 0,
+          "holds 0.20 s of the", frames },
+        { "claims-more.flac", withFlacRateAndLength (whole["take.flac"], 44100, 10300000000ULL), 0,
+          "holds 0.20 s of the 233560.1 s its header promises", frames },
+        // What no recording can be: refused.
+        { "at-1047424-Hz.flac", withFlacRateAndLength (whole["take.flac"], 1047424, 10300000000ULL), 1,
+          "its sample rate, 1047424 Hz, is not one a recording has (8000 Hz to 768000 Hz)", 0 },
+        { "negative-sample-size.aiff", withAiffFramesAndSampleSize (whole["take.aiff"], (juce::uint32) frames, -3), 1,
+          "its samples are of -3 bits, which WAV and AIFF hold as 8, 16, 24 or 32", 0 },
+        // Damage inside the audio ends it there, as a cut does: FLAC frames
+        // found beyond it would be spliced on with a gap.
+        { "damaged-frames.flac", overwritten (whole["take.flac"], 0.6), 0, "its header promises: rendering what it holds", -1 },
+        // A FLAC file named as a WAV is still read as FLAC.
+        { "flac-inside.wav", whole["take.flac"], 0, "", frames },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto damaged = folder.getChildFile (c.name);
+        ASSERT_TRUE (damaged.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        const auto out = folder.getChildFile ("out.wav");
+        out.deleteFile();
+
+        const auto run = runRenderer ({ damaged.getFullPathName(), out.getFullPathName() }, true);
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
+        const auto lines = juce::StringArray::fromLines (run.output.trimEnd());
+        if (juce::String (c.line).isEmpty())
+        {
+            EXPECT_TRUE (run.output.isEmpty()) << run.output;
+        }
+        else
+        {
+            ASSERT_EQ (lines.size(), 1) << run.output;
+            EXPECT_TRUE (lines[0].startsWith ("gravelhound-render: ") && lines[0].contains (c.name)
+                         && lines[0].contains (c.line)) << lines[0];
+        }
+
+        EXPECT_EQ (out.existsAsFile(), c.exitCode == 0);
+        if (c.exitCode != 0)
+            continue;
+
+        // What the undamaged take renders to, up to where the damage begins.
+        const auto written = readRecording (out).audio;
+        const auto held = written.getNumSamples();
+        if (c.framesHeld < 0)
+            EXPECT_TRUE (held > 0 && held < frames) << held;
+        else
+            EXPECT_EQ (held, c.framesHeld);
+        juce::AudioBuffer<float> expected (2, held);
+        for (int ch = 0; ch < 2; ++ch)
+            expected.copyFrom (ch, 0, rendered, ch, 0, held);
+        EXPECT_TRUE (harness::identical (written, expected));
+    }
+}
+
+TEST (RecordingReader, StopsWithinOnePieceOfARequestToStop)
+{
+    // Bytes that ask the reader to stop once it has read half of them, as a
+    // signal would arrive in the middle of a long file.
+    struct HalfwayStop final : juce::MemoryInputStream
+    {
+        HalfwayStop (const juce::MemoryBlock& bytes, std::atomic<bool>& stopFlag)
+            : juce::MemoryInputStream (bytes, false), stop (stopFlag) {}
+
+        int read (void* destination, int howMany) override
+        {
+            const auto got = juce::MemoryInputStream::read (destination, howMany);
+            furthest = juce::jmax (furthest, getPosition());
+            if (furthest > (juce::int64) getDataSize() / 2)
+                stop = true;
+            return got;
+        }
+
+        std::atomic<bool>& stop;
+        juce::int64 furthest = 0;
+    };
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("gravelhound-stop", "");
+    ASSERT_TRUE (folder.createDirectory());
+    for (const auto& [name, format] : { std::pair { "long.wav", OutputFormat::wav }, { "long.flac", OutputFormat::flac } })
+    {
+        SCOPED_TRACE (name);
+        const auto file = folder.getChildFile (name);
+        juce::String error;
+        ASSERT_TRUE (writeAudioFile (file, testRecording (2, 48000.0, 20.0), 48000.0, format, 16, error)) << error;
+        const auto bytes = bytesOf (file);
+
+        std::atomic<bool> stop { false };
+        HalfwayStop* last = nullptr;
+        const auto recording = readRecording (name, [&]
+        {
+            auto stream = std::make_unique<HalfwayStop> (bytes, stop);
+            last = stream.get();
+            return stream;
+        }, stop);
+
+        EXPECT_TRUE (stop.load());
+        EXPECT_TRUE (recording.error.isEmpty()) << recording.error;
+        EXPECT_EQ (recording.audio.getNumSamples(), 0);
+        // One piece of 65,536 stereo 16-bit frames past halfway, at most.
+        EXPECT_LE (last->furthest, (juce::int64) bytes.getSize() / 2 + 65536 * 4);
+    }
+    folder.deleteRecursively();
 }
 
 TEST_F (RenderTool, AnInterruptedBatchLeavesOnlyCompleteFiles)
@@ -569,15 +776,17 @@ TEST (BatchWorkerProtocol, JobsAndAnswersArriveWholeWhateverTheirBytes)
     EXPECT_EQ (taken, jobs);
     EXPECT_TRUE (buffered.empty());
 
-    // An answer is one line, whatever its text.
-    std::string answers = encodeReply ({ 1, "bad.wav: not a WAV, AIFF or FLAC file" })
-                        + encodeReply ({ 0, "two\nlines" }) + "13";
+    // Answers too, with their warnings.
+    std::string answers = encodeReply ({ 1, "bad.wav: not a WAV, AIFF or FLAC file", {} })
+                        + encodeReply ({ 0, "two\nlines", "short.wav holds 0.20 s of the 9.00 s its header promises" }) + "13";
     const auto first = takeReply (answers), second = takeReply (answers), partial = takeReply (answers);
     ASSERT_TRUE (first && second);
     EXPECT_EQ (first->exitCode, 1);
     EXPECT_EQ (first->text, "bad.wav: not a WAV, AIFF or FLAC file");
+    EXPECT_EQ (first->warning, "");
     EXPECT_EQ (second->exitCode, 0);
-    EXPECT_EQ (second->text, "two lines");
+    EXPECT_EQ (second->text, "two\nlines");
+    EXPECT_EQ (second->warning, "short.wav holds 0.20 s of the 9.00 s its header promises");
     EXPECT_FALSE (partial);
     EXPECT_EQ (answers, "13");
 }

@@ -10,7 +10,7 @@ import sys
 
 
 def jobs(stream):
-    """Each job: every argument as <length>:<bytes>, then a newline."""
+    """Each job, and each answer: every field as <length>:<bytes>, then a newline."""
     while True:
         arguments = []
         while True:
@@ -32,5 +32,5 @@ for arguments in jobs(sys.stdin.buffer):
             os.kill(os.getpid(), signal.SIGSEGV)
         with open(arguments[-1], "ab"):
             pass
-    sys.stdout.write("0 rendered\n")
+    sys.stdout.write("1:08:rendered0:\n")
     sys.stdout.flush()

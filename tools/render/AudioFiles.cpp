@@ -1,62 +1,5 @@
 #include "AudioFiles.h"
 
-Recording readRecording (const juce::File& file)
-{
-    Recording recording;
-
-    if (! file.existsAsFile())
-    {
-        recording.error = "cannot read " + file.getFullPathName() + ": no such file";
-        return recording;
-    }
-
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
-
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr)
-    {
-        recording.error = "cannot read " + file.getFullPathName() + ": not a WAV, AIFF or FLAC file";
-        return recording;
-    }
-
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-    {
-        recording.error = file.getFileName() + " has " + juce::String (reader->numChannels)
-                        + " channels: only mono and stereo are rendered";
-        return recording;
-    }
-
-    if (reader->lengthInSamples > std::numeric_limits<int>::max() || reader->sampleRate <= 0.0)
-    {
-        recording.error = "cannot read " + file.getFullPathName() + ": too long or without a sample rate";
-        return recording;
-    }
-
-    const auto length = (int) reader->lengthInSamples;
-    recording.audio.setSize ((int) reader->numChannels, length);
-
-    if (! reader->read (&recording.audio, 0, length, 0, true, true))
-    {
-        recording.error = "cannot read " + file.getFullPathName() + ": the audio data is damaged";
-        return recording;
-    }
-
-    recording.sampleRate = reader->sampleRate;
-    return recording;
-}
-
-double recordingLength (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    return reader != nullptr && reader->sampleRate > 0.0 ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
-}
-
 bool writeAtomically (const juce::File& target, const std::function<bool (const juce::File&)>& writer,
                       juce::String& error)
 {
@@ -70,7 +13,7 @@ bool writeAtomically (const juce::File& target, const std::function<bool (const 
 }
 
 bool writeAudioFile (const juce::File& target, const juce::AudioBuffer<float>& audio, double sampleRate,
-                     OutputFormat format, int bitsPerSample, juce::String& error)
+                     OutputFormat format, int bitsPerSample, juce::String& error, const std::atomic<bool>* stop)
 {
     return writeAtomically (target, [&] (const juce::File& file)
     {
@@ -95,6 +38,13 @@ bool writeAudioFile (const juce::File& target, const juce::AudioBuffer<float>& a
         // The writer owns the stream from here and finishes the file's header
         // when it goes.
         stream.release();
-        return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+
+        // A piece at a time, so that a request to stop is heard at once.
+        constexpr int framesPerWrite = 65536;
+        for (int start = 0; start < audio.getNumSamples(); start += framesPerWrite)
+            if ((stop != nullptr && stop->load())
+                || ! writer->writeFromAudioSampleBuffer (audio, start, juce::jmin (framesPerWrite, audio.getNumSamples() - start)))
+                return false;
+        return true;
     }, error);
 }

@@ -50,11 +50,21 @@ namespace
         fd = -1;
     }
 
+    // Through the interruptions a stop request makes.
+    pid_t waitForEnd (pid_t pid, int* status)
+    {
+        pid_t ended = -1;
+        do
+            ended = waitpid (pid, status, 0);
+        while (ended < 0 && errno == EINTR);
+        return ended;
+    }
+
     // How a worker that has closed its answers ended, for its file's line.
     juce::String reap (pid_t pid)
     {
         int status = 0;
-        if (waitpid (pid, &status, 0) != pid)
+        if (waitForEnd (pid, &status) != pid)
             return "the renderer was lost";
         if (WIFSIGNALED (status))
             return "the renderer stopped on signal " + juce::String (WTERMSIG (status));
@@ -83,7 +93,7 @@ BatchWorkers::~BatchWorkers()
     for (auto& worker : workers)
     {
         release (worker.replies);
-        waitpid (worker.pid, nullptr, 0);
+        waitForEnd (worker.pid, nullptr);
     }
 }
 
@@ -294,6 +304,8 @@ BatchResult BatchWorkers::render (const std::vector<BatchJob>& jobs, const std::
             else if (event.answer->exitCode == done)
             {
                 ++result.rendered;
+                if (event.answer->warning.isNotEmpty())
+                    result.warnings.add (event.answer->warning);
                 fileDone();
             }
             else if (event.answer->exitCode == interrupted)

@@ -33,6 +33,7 @@ struct BatchResult
 {
     int rendered = 0;
     juce::StringArray failures;   // one line per input that could not be rendered
+    juce::StringArray warnings;   // one line per input rendered to less than it promised
     bool interrupted = false;
 };
 

@@ -51,20 +51,15 @@ std::optional<juce::StringArray> takeJob (std::string& buffered)
 
 std::string encodeReply (const RenderOutcome& outcome)
 {
-    const auto oneLine = outcome.text.replaceCharacters ("\r\n", "  ");
-    return std::to_string (outcome.exitCode) + " " + oneLine.toStdString() + "\n";
+    return encodeJob ({ juce::String (outcome.exitCode), outcome.text, outcome.warning });
 }
 
 std::optional<RenderOutcome> takeReply (std::string& buffered)
 {
-    const auto end = buffered.find ('\n');
-    if (end == std::string::npos)
+    const auto fields = takeJob (buffered);
+    if (! fields)
         return {};
-
-    const auto line = juce::String::fromUTF8 (buffered.data(), (int) end);
-    buffered.erase (0, end + 1);
-    return RenderOutcome { line.upToFirstOccurrenceOf (" ", false, false).getIntValue(),
-                           line.fromFirstOccurrenceOf (" ", false, false) };
+    return RenderOutcome { (*fields)[0].getIntValue(), (*fields)[1], (*fields)[2] };
 }
 
 bool writeWhole (int fd, const std::string& bytes)

@@ -7,8 +7,8 @@
 //
 // The batch hands a worker one job at a time on its standard input: the
 // command line of a single render. The worker answers each on its standard
-// output with one line: the exit code a single render would have ended with,
-// and its message.
+// output with the exit code a single render would have ended with, its
+// message and its warning, encoded as a job is.
 
 #include <atomic>
 #include <functional>
@@ -24,12 +24,17 @@ inline constexpr const char* batchWorkerOption = "--batch-worker";
 // could not read, load or write, bad command line or parameter, interrupted.
 enum ExitCode { done = 0, failed = 1, badUsage = 2, interrupted = 130 };
 
-// What a render ends with: the exit code, and the text a single render prints
-// (on standard output when the code is done, as its error line otherwise).
+// What a render ends with: the exit code, the text a single render prints
+// (on standard output when the code is done, as its error line otherwise),
+// and a warning line about its input, if it had one.
 struct RenderOutcome
 {
-    int exitCode = done;
+    RenderOutcome (int code = done, juce::String message = {}, juce::String inputWarning = {})
+        : exitCode (code), text (std::move (message)), warning (std::move (inputWarning)) {}
+
+    int exitCode;
     juce::String text;
+    juce::String warning;
 };
 
 // A job as written to a worker: every argument as <length>:<bytes>, so that
@@ -39,7 +44,7 @@ std::string encodeJob (const juce::StringArray& arguments);
 // Takes one whole job off the front of `buffered`, if one is there.
 std::optional<juce::StringArray> takeJob (std::string& buffered);
 
-// A worker's answer: the code, a space and the text on one line.
+// A worker's answer: its code, text and warning, encoded as a job is.
 std::string encodeReply (const RenderOutcome& outcome);
 
 // Takes one whole answer off the front of `buffered`, if one is there.

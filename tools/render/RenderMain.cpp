@@ -17,6 +17,7 @@
 #include "OfflineRender.h"
 #include "PluginLoader.h"
 #include "PluginParameters.h"
+#include "RecordingReader.h"
 #include "RenderOptions.h"
 #include "SignalPlot.h"
 
@@ -29,10 +30,23 @@ namespace
         stopRequested = true;
     }
 
+    // Without SA_RESTART, so that a stop interrupts a read or a wait that the
+    // bytes keep blocked, such as a pipe's that nothing writes to.
+    void stopOn (int signal)
+    {
+        struct sigaction action {};
+        action.sa_handler = requestStop;
+        sigemptyset (&action.sa_mask);
+        sigaction (signal, &action, nullptr);
+    }
+
     // A render's text goes to standard output when it succeeded and is its
     // one error line otherwise.
     int report (const RenderOutcome& outcome)
     {
+        if (outcome.warning.isNotEmpty())
+            std::cerr << "gravelhound-render: " << outcome.warning << "\n";
+
         if (outcome.exitCode == done)
         {
             std::cout << outcome.text;
@@ -186,7 +200,9 @@ namespace
         Recording recording;
         if (! options.list)
         {
-            recording = readRecording (options.input);
+            recording = readRecording (options.input, stopRequested);
+            if (stopRequested.load())
+                return { interrupted, "interrupted; nothing written" };
             if (recording.error.isNotEmpty())
                 return { failed, recording.error };
         }
@@ -235,8 +251,11 @@ namespace
             return { interrupted, "interrupted; nothing written" };
 
         juce::String error;
-        if (! writeAudioFile (options.output, audio, recording.sampleRate, options.format, options.bitsPerSample, error))
-            return { failed, error };
+        const auto wroteAudio = writeAudioFile (options.output, audio, recording.sampleRate, options.format,
+                                                options.bitsPerSample, error, &stopRequested);
+        if (! wroteAudio)
+            return stopRequested.load() ? RenderOutcome { interrupted, "interrupted; nothing written" }
+                                        : RenderOutcome { failed, error };
 
         if (options.plot != juce::File())
         {
@@ -261,7 +280,8 @@ namespace
         }
 
         return { done, "rendered " + juce::String (seconds, 1) + " s in " + juce::String (elapsed, 2) + " s ("
-                           + juce::String (juce::roundToInt (seconds / juce::jmax (elapsed, 1e-6))) + "x real time)" };
+                           + juce::String (juce::roundToInt (seconds / juce::jmax (elapsed, 1e-6))) + "x real time)",
+                 recording.warning };
     }
 
     RenderOutcome renderBatch (const RenderOptions& options)
@@ -295,6 +315,8 @@ namespace
         }
         const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
 
+        for (const auto& line : result.warnings)
+            std::cerr << "gravelhound-render: " << line << "\n";
         for (const auto& failure : result.failures)
             std::cerr << "gravelhound-render: " << failure << "\n";
 
@@ -348,8 +370,8 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
-    std::signal (SIGINT, requestStop);
-    std::signal (SIGTERM, requestStop);
+    stopOn (SIGINT);
+    stopOn (SIGTERM);
 
     if (arguments[0] == batchWorkerOption)
     {
