@@ -17,12 +17,13 @@ source "$(dirname "$0")/env.sh"
 minutes="${1:?usage: fuzz-campaign.sh MINUTES [HARNESS...]}"
 shift
 harnesses=("$@")
-((${#harnesses[@]})) || harnesses=(fuzz_state_restore fuzz_parameter_text)
+((${#harnesses[@]})) || harnesses=(fuzz_state_restore fuzz_parameter_text fuzz_recording_read)
 cores="${CAMPAIGN_CORES:-1}"
 
 declare -A seeds=(
     [fuzz_state_restore]="$root/fuzz/corpus/state"
     [fuzz_parameter_text]="$root/fuzz/corpus/parameter-text"
+    [fuzz_recording_read]="$root/fuzz/corpus/recordings"
 )
 
 dir="$(sanitized_dir asan)"
