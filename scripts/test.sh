@@ -21,6 +21,11 @@ configure -DGRAVELHOUND_VALIDATORS_BIN="$validators_bin"
 build
 ctest --test-dir "$build_dir" --output-on-failure --timeout 1200
 
+# The run command where a newcomer starts: a clone of this commit in a clean
+# Debian 12, with the compiler cache the build above has just filled; and
+# there, every package of the test profile resolved by apt.
+bash "$root/tests/package/run_command_in_clean_root.sh"
+
 # The Debian package of what was just tested, held to lintian (no error may
 # remain), then installed, used and purged in a clean Debian 12.
 deb="$(bash "$root/scripts/package-deb.sh" "$build_dir" "$root/dist")"
