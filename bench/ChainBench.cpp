@@ -96,9 +96,22 @@ namespace
         for (auto _ : state)
             processor.prepareToPlay ((double) state.range (0), blockSize);
     }
+
+    // What a host's thread pays to open a project into a prepared instance:
+    // reading the state and settling the chain with it.
+    void BM_RestoreAfterPreparing (benchmark::State& state)
+    {
+        GravelhoundAudioProcessor processor;
+        processor.prepareToPlay ((double) state.range (0), blockSize);
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        for (auto _ : state)
+            processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    }
 }
 
 BENCHMARK (BM_ProcessBlockDefaults);
 BENCHMARK (BM_ProcessBlockFuzz11Glassy);
 BENCHMARK (BM_TranscendentalFloor);
 BENCHMARK (BM_PrepareToPlay)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_RestoreAfterPreparing)->Arg (48000)->Unit (benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "plugin/PluginProcessor.h"
 
+#include <thread>
+
 #include "editor/PluginEditor.h"
 #include "plugin/Parameters.h"
 #include "plugin/SavedStateRules.h"
@@ -7,8 +9,8 @@
 namespace
 {
     // The chain runs over this many silent samples whenever playback is
-    // prepared, so that the first block the host hears starts from settled
-    // filters (2.56 s at 48 kHz).
+    // prepared or a state restored, so that the first block the host hears
+    // starts from settled filters (2.56 s at 48 kHz).
     constexpr int warmUpSamples = 122880;
 
     juce::AudioParameterInt* intParameter (juce::AudioProcessorValueTreeState& tree, const char* id)
@@ -44,6 +46,8 @@ const juce::String GravelhoundAudioProcessor::getName() const
 
 void GravelhoundAudioProcessor::prepareToPlay (double newSampleRate, int /*maximumExpectedSamplesPerBlock*/)
 {
+    const std::lock_guard<std::mutex> turn (settling);
+
     // Hosts have been seen to prepare at 0 Hz. A rate the chain cannot run at
     // is ignored and the last usable one (44.1 kHz before any) stays in force.
     if (chain::isUsableSampleRate (newSampleRate))
@@ -52,25 +56,57 @@ void GravelhoundAudioProcessor::prepareToPlay (double newSampleRate, int /*maxim
         sampleRate = newSampleRate;
     }
 
-    preShaperDc = {};
-    postShaperDc = {};
-    lowPassZ1 = {};
-    lowPassZ2 = {};
-    toneLowPass = {};
-    bassEnvelope = {};
+    // A state settled for the last rate or layout is of no use now. No block
+    // runs beside a prepare, so nothing is taking it over.
+    handOver.store (empty);
 
-    designLowPass (handles.fuzz->load(), isSwitchOn (handles.glassyCleans->load()));
-    glassy = chain::designGlassy (sampleRateFloat);
+    warmUpChannels = getTotalNumOutputChannels();
+    warmUpBuffer.setSize (std::min (warmUpChannels, 1), warmUpSamples);
 
-    glassyX1 = {};
-    glassyX2 = {};
-    glassyY1 = {};
-    glassyY2 = {};
+    // The warm-up counts beats like any block the host plays.
+    advanceBeatClock (warmUpSamples);
+    warmUp (*this, settlingScratch);
+}
 
-    juce::AudioBuffer<float> warmUp (getTotalNumOutputChannels(), warmUpSamples);
-    warmUp.clear();
-    juce::MidiBuffer noMidi;
-    processChain (warmUp, noMidi);
+void GravelhoundAudioProcessor::warmUp (chain::State& state, Scratch& work)
+{
+    state.clearMemories();
+    designLowPass (state, handles.fuzz->load(), isSwitchOn (handles.glassyCleans->load()));
+    state.glassy = chain::designGlassy (sampleRateFloat);
+
+    warmUpBuffer.clear();
+    runStages (warmUpBuffer, state, work);
+    if (warmUpChannels > 1)
+        state.copyFirstChannelToAll();
+}
+
+void GravelhoundAudioProcessor::settleAfterRestore()
+{
+    const std::lock_guard<std::mutex> turn (settling);
+    if (warmUpBuffer.getNumSamples() == 0)
+        return;
+
+    // The audio thread may be copying the last settled state out: a moment.
+    for (auto expected = handOver.load();; expected = handOver.load())
+    {
+        if (expected != taking && handOver.compare_exchange_weak (expected, writing, std::memory_order_acquire))
+            break;
+        std::this_thread::yield();
+    }
+
+    warmUp (settled, settlingScratch);
+    handOver.store (ready, std::memory_order_release);
+}
+
+void GravelhoundAudioProcessor::takeSettledState()
+{
+    auto expected = (int) ready;
+    if (handOver.load (std::memory_order_relaxed) != ready
+        || ! handOver.compare_exchange_strong (expected, taking, std::memory_order_acquire))
+        return;
+
+    static_cast<chain::State&> (*this) = settled;
+    handOver.store (empty, std::memory_order_release);
 }
 
 void GravelhoundAudioProcessor::releaseResources() {}
@@ -88,6 +124,7 @@ bool GravelhoundAudioProcessor::isBusesLayoutSupported (const BusesLayout& layou
 
 void GravelhoundAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    takeSettledState();
     processChain (buffer, midi);
 }
 
@@ -124,8 +161,16 @@ void GravelhoundAudioProcessor::setStateInformation (const void* data, int sizeI
     if (! savedState::wrapsReadableText (data, sizeInBytes))
         return;
 
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && savedState::namesEachAttributeOnce (*xml))
-        parameters.replaceState (savedState::withUnreadableValuesKept (juce::ValueTree::fromXml (*xml), parameters));
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! savedState::namesEachAttributeOnce (*xml))
+        return;
+
+    parameters.replaceState (savedState::withUnreadableValuesKept (juce::ValueTree::fromXml (*xml), parameters));
+
+    // Opening a project into a playing instance must sound as if its values
+    // had been there when playback was prepared, not burst out of filters
+    // settled for others.
+    settleAfterRestore();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -3,15 +3,18 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "plugin/ChainStages.h"
+#include "plugin/ChainState.h"
 
 // The plug-in as the host drives it: buses, parameters, lifecycle and saved
 // state. The arithmetic lives in ChainMath.h; the audio path in SignalChain.cpp
-// and BeatClock.cpp.
-class GravelhoundAudioProcessor final : public juce::AudioProcessor
+// and BeatClock.cpp; the chain's memories in ChainState.h, which the processor
+// is, and of which it keeps a second, settled after a restore.
+class GravelhoundAudioProcessor final : public juce::AudioProcessor,
+                                        public chain::State
 {
 public:
     GravelhoundAudioProcessor();
@@ -53,7 +56,8 @@ public:
 
     //==========================================================================
     // The processor's record. Members are public so the editor and the tests
-    // can read them; only prepareToPlay and processChain write the DSP state.
+    // can read them; only prepareToPlay and processChain write the DSP state
+    // (the chain's memories and coefficients, inherited from chain::State).
 
     juce::AudioProcessorValueTreeState parameters;
 
@@ -61,22 +65,7 @@ public:
     std::atomic<std::int32_t> beatCounter { 0 };
     double beatSampleAccumulator = 0.0;
 
-    PerChannel<float> bassEnvelope {};
     double sampleRate = 44100.0;
-    PerChannel<double> preShaperDc {};
-    PerChannel<double> postShaperDc {};
-    chain::BiquadCoefficients lowPass;
-    // The knob values lowPass was designed for.
-    float lowPassFuzz = 0.0f;
-    bool lowPassGlassyCleans = false;
-    PerChannel<float> lowPassZ1 {};
-    PerChannel<float> lowPassZ2 {};
-    PerChannel<float> toneLowPass {};
-    chain::BiquadCoefficients glassy;
-    PerChannel<float> glassyX1 {};
-    PerChannel<float> glassyX2 {};
-    PerChannel<float> glassyY1 {};
-    PerChannel<float> glassyY2 {};
     float sampleRateFloat = 44100.0f;
 
 private:
@@ -89,18 +78,50 @@ private:
         float glassyGain, toneMix, clipNorm, bassMix, gateThreshold;
     };
 
-    template <size_t Channels>
-    void processPiece (const chain::Piece<Channels>& samples, int length, const PieceValues& values);
-
     // Room for the intermediate signals of one piece, in whole vectors.
-    alignas (32) PerChannel<std::array<float, (size_t) vectorMaths::roundedUp (chain::pieceLength)>> scratch {};
+    using Scratch = PerChannel<std::array<float, (size_t) vectorMaths::roundedUp (chain::pieceLength)>>;
+
+    // The six stages over a buffer, from and into the given state, with
+    // flush-to-zero; the beat clock is not theirs.
+    void runStages (juce::AudioBuffer<float>& buffer, chain::State& state, Scratch& work);
+
+    template <size_t Channels>
+    void processPiece (const chain::Piece<Channels>& samples, int length, const PieceValues& values,
+                       chain::State& state, Scratch& work);
 
     void advanceBeatClock (int numSamples);
     float chooseTempo();
 
-    void designLowPass (float fuzz, bool glassyCleans);
-    void resetChannelState (int channel);
-    bool channelStateIsFinite (int channel) const;
+    void designLowPass (chain::State& state, float fuzz, bool glassyCleans);
+    void resetChannelState (chain::State& state, int channel);
+    static bool channelStateIsFinite (const chain::State& state, int channel);
+
+    // The state warmUpSamples of silence leave under the current values, from
+    // cleared memories. Both channels hear the same silence and end alike, so
+    // one is warmed and copied to the other.
+    void warmUp (chain::State& state, Scratch& work);
+
+    // A restore after preparing warms `settled` with the restored values on
+    // the restoring thread, and the audio thread takes it over at the start
+    // of its next block. The hand-over is a flag the audio thread only tries
+    // to flip, never waits on: `settled` belongs to the restoring thread
+    // while empty or writing, and to the audio thread while taking.
+    void settleAfterRestore();
+    void takeSettledState();
+
+    enum HandOver { empty, writing, ready, taking };
+    std::atomic<int> handOver { empty };
+    chain::State settled;
+
+    alignas (32) Scratch scratch {};           // the audio thread's
+    alignas (32) Scratch settlingScratch {};   // the thread that prepares or restores
+
+    // Made in prepareToPlay, so a restore allocates nothing; empty until the
+    // first prepare, when a restore leaves the warm-up to come. Restores and
+    // prepares take turns on `settling`, which the audio thread never takes.
+    juce::AudioBuffer<float> warmUpBuffer;
+    int warmUpChannels = 0;
+    std::mutex settling;
 
     // Direct handles on the parameter values, so the audio thread never
     // searches the tree by name.

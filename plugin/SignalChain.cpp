@@ -7,10 +7,15 @@
 
 void GravelhoundAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    advanceBeatClock (buffer.getNumSamples());
+    runStages (buffer, *this, scratch);
+}
+
+void GravelhoundAudioProcessor::runStages (juce::AudioBuffer<float>& buffer, chain::State& state, Scratch& work)
+{
     const juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
-    advanceBeatClock (numSamples);
 
     // Only mono and stereo layouts are accepted, so a host never hands over a
     // third channel; should one arrive anyway it has no state and is left alone.
@@ -22,8 +27,8 @@ void GravelhoundAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
     // with both unchanged costs two compares.
     const float fuzz = handles.fuzz->load();
     const bool glassyCleans = isSwitchOn (handles.glassyCleans->load());
-    if (fuzz != lowPassFuzz || glassyCleans != lowPassGlassyCleans)
-        designLowPass (fuzz, glassyCleans);
+    if (fuzz != state.lowPassFuzz || glassyCleans != state.lowPassGlassyCleans)
+        designLowPass (state, fuzz, glassyCleans);
 
     const float drive = chain::drive (fuzz);
     const PieceValues values { drive,
@@ -43,9 +48,9 @@ void GravelhoundAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
         const int length = std::min (chain::pieceLength, numSamples - start);
 
         if (numChannels == 2)
-            processPiece<2> ({ buffer.getWritePointer (0, start), buffer.getWritePointer (1, start) }, length, values);
+            processPiece<2> ({ buffer.getWritePointer (0, start), buffer.getWritePointer (1, start) }, length, values, state, work);
         else if (numChannels == 1)
-            processPiece<1> ({ buffer.getWritePointer (0, start) }, length, values);
+            processPiece<1> ({ buffer.getWritePointer (0, start) }, length, values, state, work);
     }
 
     // A NaN or infinity from the host poisons every recursive state it reaches,
@@ -55,68 +60,70 @@ void GravelhoundAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, 
     // and starts the next block from clean state.
     for (int c = 0; c < numChannels; ++c)
     {
-        if (! channelStateIsFinite (c))
+        if (! channelStateIsFinite (state, c))
         {
             chain::replaceNonFiniteWithSilence (buffer.getWritePointer (c), numSamples);
-            resetChannelState (c);
+            resetChannelState (state, c);
         }
     }
 }
 
 template <size_t Channels>
-void GravelhoundAudioProcessor::processPiece (const chain::Piece<Channels>& samples, int length, const PieceValues& v)
+void GravelhoundAudioProcessor::processPiece (const chain::Piece<Channels>& samples, int length, const PieceValues& v,
+                                              chain::State& state, Scratch& room)
 {
     chain::Piece<Channels> work;
     for (size_t c = 0; c < Channels; ++c)
-        work[c] = scratch[c].data();
+        work[c] = room[c].data();
 
     chain::drive<Channels> (samples, work, length, v.biasOffset);
-    chain::blockDc<Channels> (work, length, v.trackerAlpha, preShaperDc);
+    chain::blockDc<Channels> (work, length, v.trackerAlpha, state.preShaperDc);
     chain::shape<Channels> (work, length, v.shaperGain, v.shaperNorm);
 
-    const chain::ShapedToToneValues toTone { v.trackerAlpha, lowPass, chain::dryGain (v.drive), v.drive,
-                                             glassy, v.glassyGain, v.toneMix };
-    const chain::ShapedToToneState toneState { postShaperDc, lowPassZ1, lowPassZ2,
-                                               glassyX1, glassyX2, glassyY1, glassyY2, toneLowPass };
+    const chain::ShapedToToneValues toTone { v.trackerAlpha, state.lowPass, chain::dryGain (v.drive), v.drive,
+                                             state.glassy, v.glassyGain, v.toneMix };
+    const chain::ShapedToToneState toneState { state.postShaperDc, state.lowPassZ1, state.lowPassZ2,
+                                               state.glassyX1, state.glassyX2, state.glassyY1, state.glassyY2,
+                                               state.toneLowPass };
     if (v.glassyCleans)
         chain::shapedToTone<Channels, true> (work, samples, length, toTone, toneState);
     else
         chain::shapedToTone<Channels, false> (work, samples, length, toTone, toneState);
 
     chain::softClip<Channels> (samples, work, length, v.clipNorm);
-    chain::bassBlend<Channels> (samples, length, v.bassMix, bassEnvelope);
+    chain::bassBlend<Channels> (samples, length, v.bassMix, state.bassEnvelope);
     chain::gate<Channels> (samples, length, v.gateThreshold);
 }
 
-void GravelhoundAudioProcessor::designLowPass (float fuzz, bool glassyCleans)
+void GravelhoundAudioProcessor::designLowPass (chain::State& state, float fuzz, bool glassyCleans)
 {
-    lowPass = chain::designLowPass (fuzz, glassyCleans, sampleRateFloat);
-    lowPassFuzz = fuzz;
-    lowPassGlassyCleans = glassyCleans;
+    state.lowPass = chain::designLowPass (fuzz, glassyCleans, sampleRateFloat);
+    state.lowPassFuzz = fuzz;
+    state.lowPassGlassyCleans = glassyCleans;
 }
 
-bool GravelhoundAudioProcessor::channelStateIsFinite (int channel) const
+bool GravelhoundAudioProcessor::channelStateIsFinite (const chain::State& s, int channel)
 {
     const auto c = (size_t) channel;
 
     // Sums of finite values can only overflow far beyond anything these states
     // reach, so one finite sum per width stands for all of its terms.
-    return std::isfinite (preShaperDc[c] + postShaperDc[c])
-        && std::isfinite (lowPassZ1[c] + lowPassZ2[c] + toneLowPass[c] + bassEnvelope[c]
-                          + glassyX1[c] + glassyX2[c] + glassyY1[c] + glassyY2[c]);
+    return std::isfinite (s.preShaperDc[c] + s.postShaperDc[c])
+        && std::isfinite (s.lowPassZ1[c] + s.lowPassZ2[c] + s.toneLowPass[c] + s.bassEnvelope[c]
+                          + s.glassyX1[c] + s.glassyX2[c] + s.glassyY1[c] + s.glassyY2[c]);
 }
 
-void GravelhoundAudioProcessor::resetChannelState (int channel)
+void GravelhoundAudioProcessor::resetChannelState (chain::State& s, int channel)
 {
     const auto c = (size_t) channel;
 
     // Start from where silence would have settled the channel: the DC tracker
     // before the shaper sits on the biased drive stage's constant output, so
     // the bias does not come through as a thump.
-    preShaperDc[c] = (double) (vectorMaths::tanh (chain::biasOffset (handles.bias->load()) * 5.4859505f) * 6.44f);
-    postShaperDc[c] = 0.0;
-    lowPassZ1[c] = lowPassZ2[c] = 0.0f;
-    toneLowPass[c] = 0.0f;
-    bassEnvelope[c] = 0.0f;
-    glassyX1[c] = glassyX2[c] = glassyY1[c] = glassyY2[c] = 0.0f;
+    s.preShaperDc[c] = (double) (vectorMaths::tanh (chain::biasOffset (handles.bias->load()) * 5.4859505f) * 6.44f);
+    s.postShaperDc[c] = 0.0;
+    s.lowPassZ1[c] = s.lowPassZ2[c] = 0.0f;
+    s.toneLowPass[c] = 0.0f;
+    s.bassEnvelope[c] = 0.0f;
+    s.glassyX1[c] = s.glassyX2[c] = s.glassyY1[c] = s.glassyY2[c] = 0.0f;
 }

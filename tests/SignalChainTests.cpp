@@ -262,6 +262,49 @@ TEST (SignalChain, KnobsSetBeforePreparingSoundAsTheyAlwaysHave)
     }
 }
 
+TEST (SignalChain, AStateRestoredAfterPreparingSoundsAsIfItCameBefore)
+{
+    // A host opening a project restores its state into an instance it has
+    // already prepared, or that is already playing. From the next block the
+    // chain must sound, to the last bit, as it does with those values in place
+    // before preparing: settled, not bursting out of filters settled for
+    // others. The restore does not move the beat clock.
+    const std::vector<Settings> restored = {
+        { "Bias 8", { { "Bias", 8.0f }, { "BPMMode", 1.0f } } },
+        { "Fuzz 11, Glassy Cleans, Tone 8.25, Bass 5.5, Bias 7.5",
+          { { "Fuzz", 11.0f }, { "GlassyCleans", 1.0f }, { "Tone", 8.25f }, { "Bass", 5.5f }, { "Bias", 7.5f },
+            { "BPMMode", 1.0f } } },
+    };
+
+    for (const auto& settings : restored)
+    {
+        SCOPED_TRACE (settings.name);
+        GravelhoundAudioProcessor source;
+        apply (source, settings);
+        juce::MemoryBlock blob;
+        source.getStateInformation (blob);
+
+        GravelhoundAudioProcessor before;
+        before.setStateInformation (blob.getData(), (int) blob.getSize());
+        before.prepareToPlay (rate, 512);
+
+        // Restored once prepared, and again while playing.
+        GravelhoundAudioProcessor prepared, playing;
+        prepared.prepareToPlay (rate, 512);
+        playing.prepareToPlay (rate, 512);
+        render (playing, 512, 4096);
+        for (auto* p : { &prepared, &playing })
+            p->setStateInformation (blob.getData(), (int) blob.getSize());
+
+        EXPECT_EQ (prepared.beatCounter.load(), before.beatCounter.load());
+        EXPECT_EQ (prepared.beatSampleAccumulator, before.beatSampleAccumulator);
+
+        const auto expected = render (before, 512);
+        EXPECT_TRUE (harness::identical (render (prepared, 512), expected));
+        EXPECT_TRUE (harness::identical (render (playing, 512), expected));
+    }
+}
+
 TEST (SignalChain, EmptyBuffersAreHarmless)
 {
     GravelhoundAudioProcessor p;

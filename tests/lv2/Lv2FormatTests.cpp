@@ -237,14 +237,14 @@ TEST_F (Lv2Format, StateSavedFromOneInstanceRestoresIntoAnother)
     const auto saved = first.saveState();
     ASSERT_FALSE (saved.empty());
 
-    // A project reopened: a fresh instance given the saved state, played
-    // without touching a knob, must sound like one whose knobs were turned.
+    // A project reopened: a fresh instance, which the LV2 client prepares as
+    // it is made, given the saved state and played without touching a knob,
+    // must sound from its first sample like the VST3 given those values
+    // before it was switched on: settled, as a restore settles the chain.
     lv2Host::Instance reopened (bundle, urids, 48000.0, blockSize);
     ASSERT_TRUE (reopened.restoreState (saved));
     const auto restored = renderLv2 (reopened, settings[0]);
-
-    lv2Host::Instance turned (bundle, urids, 48000.0, blockSize);
-    EXPECT_EQ (firstDifference (restored, renderLv2 (turned, setting)), -1);
+    EXPECT_EQ (firstDifference (restored, renderVst3 (setting, 48000.0, Vst3Knobs::beforeSwitchingOn)), -1);
 
     lv2Host::Instance untouched (bundle, urids, 48000.0, blockSize);
     EXPECT_NE (firstDifference (restored, renderLv2 (untouched, settings[0])), -1);

@@ -4,6 +4,8 @@
 // taken effect the module must sound as it does with those settings in place
 // from the start, as the offline renderer plays it.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -53,6 +55,7 @@ namespace
         firstProcessCall,         // IParameterChanges in the first process call
         whilePlaying,             // IParameterChanges after about 2 s of playing
         stateBeforeActivating,    // setState before setActive
+        stateAfterActivating,     // setState after setActive, before the first process call
         stateWhilePlaying,        // setState between process calls after about 2 s
     };
 
@@ -68,6 +71,7 @@ namespace
         { "values in the first process call", Order::firstProcessCall, settleBlocks },
         { "values after 2 s of processing", Order::whilePlaying, changeBlock + settleBlocks },
         { "setState before setActive", Order::stateBeforeActivating, 0 },
+        { "setState after setActive", Order::stateAfterActivating, 0 },
         { "setState between process calls", Order::stateWhilePlaying, changeBlock + settleBlocks },
     };
 
@@ -86,7 +90,7 @@ namespace
     }
 
     std::vector<StereoBlock> play (IPluginFactory& factory, ConformanceHostApplication& host,
-                                   const Settings& settings, Order order)
+                                   const Settings& settings, Order order, bool silence = false)
     {
         const auto state = savedStateOf (factory, host, settings);
 
@@ -102,6 +106,8 @@ namespace
             else if (order == Order::stateBeforeActivating)
                 instance.restoreState (state);
         });
+        if (order == Order::stateAfterActivating)
+            instance.restoreState (state);
 
         std::vector<StereoBlock> output;
         for (int block = 0; block < totalBlocks; ++block)
@@ -116,7 +122,7 @@ namespace
             if (order == Order::stateWhilePlaying && block == changeBlock)
                 instance.restoreState (state);
 
-            output.push_back (instance.process (pluckedNotes (block), &changes));
+            output.push_back (instance.process (silence ? StereoBlock (512) : pluckedNotes (block), &changes));
         }
         return output;
     }
@@ -155,5 +161,47 @@ TEST_F (BuiltModule, EveryHostCallOrderReachesTheSoundOfTheSettings)
             // The compared stretch is not one the settings leave alone.
             EXPECT_GT (largestDifference (untouched, reference, row.firstComparedBlock), 0.05);
         }
+    }
+}
+
+TEST_F (BuiltModule, AProjectOpenedIntoAnActiveInstanceStartsSettled)
+{
+    // A host opening a project restores its state into an instance it has
+    // already activated: over silence it must start as quietly as one that
+    // had the values before it was prepared, not burst out of filters
+    // settled for other values.
+    const Settings opened[] = {
+        { "Bias 8", { { biasId, 0.8 } } },
+        { "Fuzz 11, Glassy Cleans, Tone 8.25, Bass 5.5, Bias 7.5",
+          { { fuzzId, 1.0 }, { glassyId, 1.0 }, { 2612626, 0.75 }, { 2063103, 0.5 }, { biasId, 0.75 } } },
+    };
+
+    // The peak of the first block, and of the blocks about 0.5, 1, 2 and 3 s in.
+    const auto peaks = [] (const std::vector<StereoBlock>& output)
+    {
+        std::vector<double> found;
+        for (const auto block : { 0, 47, 94, 188, 281 })
+        {
+            double peak = 0.0;
+            for (const auto& channel : output[(size_t) block].channels)
+                for (const auto sample : channel)
+                    peak = std::max (peak, (double) std::abs (sample));
+            found.push_back (peak);
+        }
+        return found;
+    };
+
+    for (const auto& settings : opened)
+    {
+        SCOPED_TRACE (settings.name);
+        const auto control = play (factory(), hostApplication, settings, Order::reference, true);
+        const auto restored = play (factory(), hostApplication, settings, Order::stateAfterActivating, true);
+
+        const auto controlPeaks = peaks (control), restoredPeaks = peaks (restored);
+        std::printf ("%-52s peaks at 0, 0.5, 1, 2, 3 s: restored %.2g %.2g %.2g %.2g %.2g, control %.2g %.2g %.2g %.2g %.2g\n",
+                     settings.name, restoredPeaks[0], restoredPeaks[1], restoredPeaks[2], restoredPeaks[3], restoredPeaks[4],
+                     controlPeaks[0], controlPeaks[1], controlPeaks[2], controlPeaks[3], controlPeaks[4]);
+        EXPECT_EQ (restoredPeaks, controlPeaks);
+        EXPECT_EQ (largestDifference (restored, control, 0), 0.0);
     }
 }

@@ -95,3 +95,42 @@ TEST (Realtime, TheAllocationCounterSeesAnAllocation)
     delete escaped;
     EXPECT_EQ (counter.count(), 2u);
 }
+
+TEST (Realtime, TakingOverAStateRestoredWhilePlayingNeitherAllocatesNorBlocks)
+{
+    // A host opens a project while the audio thread plays: the state settles
+    // on the restoring thread, again and again here, and the audio thread
+    // takes each settled state over at the start of a block.
+    GravelhoundAudioProcessor source;
+    harness::setPlain (source, "Fuzz", 11.0f);
+    harness::setPlain (source, "Bias", 8.0f);
+    harness::setPlain (source, "GlassyCleans", 1.0f);
+    juce::MemoryBlock blob;
+    source.getStateInformation (blob);
+
+    GravelhoundAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    const auto counts = audioThread::play (300, [&] (int) { buffer.clear(); },
+                                           [&] (int) { processOnTheAudioThread (p, buffer, midi); },
+                                           [&] { p.setStateInformation (blob.getData(), (int) blob.getSize()); });
+    for (size_t block = 0; block < counts.size(); ++block)
+        ASSERT_EQ (counts[block], 0u) << "block " << block;
+
+    // The block after a restore plays from the settled state, exactly as an
+    // instance given the values before it was prepared.
+    GravelhoundAudioProcessor before;
+    before.setStateInformation (blob.getData(), (int) blob.getSize());
+    before.prepareToPlay (48000.0, 512);
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    juce::AudioBuffer<float> expected (2, 512);
+    expected.clear();
+    buffer.clear();
+    before.processBlock (expected, midi);
+    const allocations::CountAllocations counter;
+    processOnTheAudioThread (p, buffer, midi);
+    EXPECT_EQ (counter.count(), 0u);
+    EXPECT_TRUE (harness::identical (buffer, expected));
+}
