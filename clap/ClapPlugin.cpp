@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ClapEditor.h"
+#include "ClapState.h"
 
 // The extensions' entry points, each handing on to the instance.
 class ClapExtensions
@@ -400,7 +401,7 @@ void ClapPlugin::timerCallback()
 
 //==============================================================================
 // The processor's own blob, as the VST3 module keeps it inside its chunk and
-// the renderer reads and writes it.
+// the renderer reads and writes it, and the bypass after it.
 bool ClapPlugin::save (const clap_ostream_t& stream)
 {
     const juce::MessageManagerLock onTheMessageThread;
@@ -408,11 +409,13 @@ bool ClapPlugin::save (const clap_ostream_t& stream)
 
     juce::MemoryBlock blob;
     processor->getStateInformation (blob);
+    const auto bytes = clapState::withBypass ({ static_cast<const char*> (blob.getData()),
+                                                static_cast<const char*> (blob.getData()) + blob.getSize() },
+                                              parameters->bypassed());
 
-    const auto* bytes = static_cast<const char*> (blob.getData());
-    for (std::uint64_t written = 0; written < blob.getSize();)
+    for (std::uint64_t written = 0; written < bytes.size();)
     {
-        const auto n = stream.write (&stream, bytes + written, blob.getSize() - written);
+        const auto n = stream.write (&stream, bytes.data() + written, bytes.size() - written);
         if (n <= 0)
             return false;
         written += (std::uint64_t) n;
@@ -422,7 +425,7 @@ bool ClapPlugin::save (const clap_ostream_t& stream)
 
 bool ClapPlugin::load (const clap_istream_t& stream)
 {
-    juce::MemoryBlock blob;
+    std::vector<char> saved;
     char chunk[4096];
     for (;;)
     {
@@ -431,14 +434,17 @@ bool ClapPlugin::load (const clap_istream_t& stream)
             return false;
         if (n == 0)
             break;
-        blob.append (chunk, (size_t) n);
+        saved.insert (saved.end(), chunk, chunk + n);
     }
 
+    const auto parts = clapState::split (std::move (saved));
     {
         const juce::MessageManagerLock onTheMessageThread;
         parameters->publishHostValues();
         const juce::ScopedValueSetter<bool> whileLoading (loading, true);
-        processor->setStateInformation (blob.getData(), (int) blob.getSize());
+        processor->setStateInformation (parts.processorBlob.data(), (int) parts.processorBlob.size());
+        if (parts.bypassed)
+            parameters->setFromHost (ClapParameters::bypassIndex, *parts.bypassed ? 1.0 : 0.0);
     }
 
     if (hostParameters != nullptr)

@@ -75,6 +75,21 @@ namespace
         return { chunk.begin() + 176, chunk.begin() + 185 + (long) textSize };
     }
 
+    // What the CLAP saves: the processor's blob, then the bypass as the tag
+    // "byps" and one byte.
+    std::vector<char> withBypass (std::vector<char> blob, bool bypassed)
+    {
+        blob.insert (blob.end(), { 'b', 'y', 'p', 's', (char) (bypassed ? 1 : 0) });
+        return blob;
+    }
+
+    std::vector<char> processorBlobOf (const std::vector<char>& saved)
+    {
+        EXPECT_GE (saved.size(), 5u);
+        EXPECT_EQ (std::string (saved.end() - 5, saved.end() - 1), "byps");
+        return { saved.begin(), saved.end() - 5 };
+    }
+
     // The same chunk with another blob in its place, its two sizes mended.
     std::vector<char> chunkAround (const std::vector<char>& chunk, const std::vector<char>& blob)
     {
@@ -328,6 +343,7 @@ TEST_F (BuiltClap, KeepsTheProcessorsOwnBlobAsTheVst3ModuleAndTheRendererDo)
     const auto saved = first.save();
     ASSERT_GT (saved.size(), 8u);
     EXPECT_EQ (std::string (saved.begin(), saved.begin() + 4), "VC2!");
+    EXPECT_EQ (saved, withBypass (processorBlobOf (saved), false));
 
     Instance second (library, host);
     ASSERT_TRUE (second.isComplete());
@@ -360,13 +376,62 @@ TEST_F (BuiltClap, KeepsTheProcessorsOwnBlobAsTheVst3ModuleAndTheRendererDo)
     ASSERT_TRUE (fromModule.load (moduleBlob));
     EXPECT_EQ (fromModule.value (biasId), 2.5);
     EXPECT_EQ (fromModule.value (bpmHostId), 1.0);
-    EXPECT_EQ (fromModule.save(), moduleBlob);
+    EXPECT_EQ (fromModule.save(), withBypass (moduleBlob, false));
 
     HostedInstance toModule (vst3Factory(), hostApplication);
     ASSERT_TRUE (toModule.isComplete());
-    toModule.restoreState (chunkAround (moduleChunk, saved));
-    EXPECT_EQ (blobInsideChunk (toModule.saveState()), saved);
+    toModule.restoreState (chunkAround (moduleChunk, processorBlobOf (saved)));
+    EXPECT_EQ (blobInsideChunk (toModule.saveState()), processorBlobOf (saved));
     EXPECT_EQ (toModule.controller->getParamNormalized (fuzzId), 0.5);
+}
+
+TEST_F (BuiltClap, AStateLoadedIntoAnActiveInstanceStartsSettled)
+{
+    // A project opened into an activated instance sounds, over silence and
+    // from its first sample, as one given the values before activating.
+    const std::vector<ParameterEvent> values { { fuzzId, 11.0 }, { glassyId, 1.0 }, { toneId, 8.25 },
+                                               { bassId, 5.5 }, { biasId, 7.5 } };
+    Instance source (library, host);
+    ASSERT_TRUE (source.isComplete());
+    source.flush (values);
+    const auto saved = source.save();
+
+    Instance control (library, host), opened (library, host);
+    control.flush (values);
+    ASSERT_TRUE (control.activate (48000.0, 512));
+    ASSERT_TRUE (opened.activate (48000.0, 512));
+    ASSERT_TRUE (opened.load (saved));
+
+    const std::vector<StereoBlock> silence (282, StereoBlock (512));
+    EXPECT_TRUE (playInBlocks (opened, silence, 512) == playInBlocks (control, silence, 512));
+}
+
+TEST_F (BuiltClap, KeepsItsBypassForAHostThatKeepsNoValues)
+{
+    // A project saved bypassed reopens bypassed: silence in, the input out.
+    Instance first (library, host);
+    ASSERT_TRUE (first.isComplete());
+    first.flush ({ { fuzzId, 9.0 }, { bypassId, 1.0 } });
+    const auto saved = first.save();
+    EXPECT_EQ (saved.back(), 1);
+
+    Instance reopened (library, host);
+    ASSERT_TRUE (reopened.load (saved));
+    EXPECT_EQ (reopened.value (bypassId), 1.0);
+    EXPECT_EQ (reopened.value (fuzzId), 9.0);
+    EXPECT_EQ (reopened.save(), saved);
+    ASSERT_TRUE (reopened.activate (48000.0, 512));
+    const auto signal = signalOf (12);
+    EXPECT_TRUE (playInBlocks (reopened, signal, 512) == flattened (signal));
+
+    // A bare processor blob, as saved before the bypass was kept, leaves the
+    // bypass as the host has it.
+    ASSERT_TRUE (reopened.load (processorBlobOf (withBypass (processorBlobOf (saved), false))));
+    EXPECT_EQ (reopened.value (bypassId), 1.0);
+
+    Instance unbypassed (library, host);
+    ASSERT_TRUE (unbypassed.load (withBypass (processorBlobOf (saved), false)));
+    EXPECT_EQ (unbypassed.value (bypassId), 0.0);
 }
 
 TEST_F (BuiltClap, DamagedStatesDoWhatTheyDoInTheVst3ModuleAndSpoilNoOtherInstance)
@@ -404,7 +469,7 @@ TEST_F (BuiltClap, DamagedStatesDoWhatTheyDoInTheVst3ModuleAndSpoilNoOtherInstan
         ASSERT_TRUE (module.isComplete());
         module.restoreState (chunkAround (reference, before));
         module.restoreState (chunkAround (reference, damaged));
-        EXPECT_EQ (blobInsideChunk (module.saveState()), instance.save());
+        EXPECT_EQ (blobInsideChunk (module.saveState()), processorBlobOf (instance.save()));
     }
 
     // What a damaged project leaves in the framework the process shares, the
