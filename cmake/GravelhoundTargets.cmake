@@ -44,14 +44,16 @@ if(GRAVELHOUND_SANITIZER)
         -fno-sanitize-recover=all)
     target_link_options(gravelhound_sanitizers INTERFACE -fsanitize=${GRAVELHOUND_SANITIZER})
     if(GRAVELHOUND_SANITIZER MATCHES "undefined")
-        # The compiler cache does not read the list, so its hash goes into the
-        # command line: an edit then compiles everything again.
+        # The compiler cache does not read the list, so the compiler reads a
+        # copy named by its hash: an edit changes the command line and then
+        # compiles everything again. (A definition carrying the hash would
+        # not do: the cache leaves definitions out of its key when it finds
+        # the preprocessed source unchanged, and hands back the old objects.)
         set(ignorelist "${PROJECT_SOURCE_DIR}/cmake/sanitizer-ignorelist.txt")
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ignorelist}")
         file(MD5 "${ignorelist}" ignorelist_hash)
-        target_compile_options(gravelhound_sanitizers INTERFACE
-            -fsanitize-ignorelist=${ignorelist}
-            -DGRAVELHOUND_SANITIZER_IGNORELIST=${ignorelist_hash})
+        set(hashed_ignorelist "${CMAKE_BINARY_DIR}/sanitizer-ignorelist-${ignorelist_hash}.txt")
+        configure_file("${ignorelist}" "${hashed_ignorelist}" COPYONLY)
+        target_compile_options(gravelhound_sanitizers INTERFACE -fsanitize-ignorelist=${hashed_ignorelist})
     endif()
 
     # The fuzzers need coverage from the code they drive, not only from themselves.
