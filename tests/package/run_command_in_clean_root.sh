@@ -30,9 +30,11 @@ trap clean_up EXIT
 
 system="$work/root"
 fresh_clean_root "$system"
-checkout=/root/gravelhound
+# At this checkout's own path, so that the compiler cache knows every path.
+checkout="$root_dir"
 git clone -q --no-checkout "$root_dir" "$work/clone"
 git -C "$work/clone" -c advice.detachedHead=false checkout -q "$commit"
+"${sudo_cmd[@]}" mkdir -p "$(dirname "$system$checkout")"
 "${sudo_cmd[@]}" mv "$work/clone" "$system$checkout"
 "${sudo_cmd[@]}" mkdir -p "$system/root/.cache/ccache"
 
