@@ -530,11 +530,12 @@ TEST_F (RenderTool, DamagedRecordingsAreRenderedToWhatTheyHoldOrRefusedInOneLine
 TEST (RecordingReader, StopsWithinOnePieceOfARequestToStop)
 {
     // Bytes that ask the reader to stop once it has read half of them, as a
-    // signal would arrive in the middle of a long file.
+    // signal would arrive in the middle of a long file. How far any of its
+    // streams got outlives them, as the reader lets them go.
     struct HalfwayStop final : juce::MemoryInputStream
     {
-        HalfwayStop (const juce::MemoryBlock& bytes, std::atomic<bool>& stopFlag)
-            : juce::MemoryInputStream (bytes, false), stop (stopFlag) {}
+        HalfwayStop (const juce::MemoryBlock& bytes, std::atomic<bool>& stopFlag, juce::int64& furthestRead)
+            : juce::MemoryInputStream (bytes, false), stop (stopFlag), furthest (furthestRead) {}
 
         int read (void* destination, int howMany) override
         {
@@ -546,7 +547,7 @@ TEST (RecordingReader, StopsWithinOnePieceOfARequestToStop)
         }
 
         std::atomic<bool>& stop;
-        juce::int64 furthest = 0;
+        juce::int64& furthest;
     };
 
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("gravelhound-stop", "");
@@ -560,19 +561,15 @@ TEST (RecordingReader, StopsWithinOnePieceOfARequestToStop)
         const auto bytes = bytesOf (file);
 
         std::atomic<bool> stop { false };
-        HalfwayStop* last = nullptr;
-        const auto recording = readRecording (name, [&]
-        {
-            auto stream = std::make_unique<HalfwayStop> (bytes, stop);
-            last = stream.get();
-            return stream;
-        }, stop);
+        juce::int64 furthest = 0;
+        const auto recording = readRecording (name, [&] { return std::make_unique<HalfwayStop> (bytes, stop, furthest); },
+                                              stop);
 
         EXPECT_TRUE (stop.load());
         EXPECT_TRUE (recording.error.isEmpty()) << recording.error;
         EXPECT_EQ (recording.audio.getNumSamples(), 0);
         // One piece of 65,536 stereo 16-bit frames past halfway, at most.
-        EXPECT_LE (last->furthest, (juce::int64) bytes.getSize() / 2 + 65536 * 4);
+        EXPECT_LE (furthest, (juce::int64) bytes.getSize() / 2 + 65536 * 4);
     }
     folder.deleteRecursively();
 }
