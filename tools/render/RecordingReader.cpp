@@ -15,6 +15,12 @@ namespace
     // within milliseconds, large enough to cost nothing.
     constexpr int framesPerRead = 65536;
 
+    // Thrown out of the framework's WAV and AIFF readers (plain C++ that
+    // cleans up as it unwinds; never out of libFLAC's C) when they keep
+    // asking for bytes past the end: an AIFF header that promises 65,535
+    // comments in a file of thirty bytes had one read them all from nothing.
+    struct ReadsPastTheEnd {};
+
     // Every reader's bytes come through here. It counts what a reading pass
     // really got: the framework's WAV and AIFF readers seek to the frames
     // asked for, read them, and fill with silence whatever the bytes do not
@@ -24,8 +30,9 @@ namespace
     class WatchedStream final : public juce::InputStream
     {
     public:
-        WatchedStream (std::unique_ptr<juce::InputStream> bytes, const std::atomic<bool>& stopRequested)
-            : source (std::move (bytes)), stop (stopRequested) {}
+        WatchedStream (std::unique_ptr<juce::InputStream> bytes, const std::atomic<bool>& stopRequested,
+                       bool throwWhenReadPastTheEnd)
+            : source (std::move (bytes)), stop (stopRequested), throwPastTheEnd (throwWhenReadPastTheEnd) {}
 
         juce::int64 getTotalLength() override   { return source->getTotalLength(); }
         bool isExhausted() override              { return source->isExhausted(); }
@@ -43,6 +50,11 @@ namespace
             const auto got = stop.load() ? 0 : juce::jmax (0, source->read (destination, bytes));
             deliveredSinceSeek += got;
             ranDry = ranDry || got < bytes;
+
+            // A reader meets the end a few times at most; a header's counts
+            // of things in the file make a damaged one ask again and again.
+            if (got == 0 && bytes > 0 && ++readsOfNothing > 1000 && throwPastTheEnd)
+                throw ReadsPastTheEnd {};
             return got;
         }
 
@@ -52,6 +64,8 @@ namespace
     private:
         std::unique_ptr<juce::InputStream> source;
         const std::atomic<bool>& stop;
+        const bool throwPastTheEnd;
+        int readsOfNothing = 0;
     };
 
     enum class Kind { wav, aiff, flac };
@@ -111,7 +125,7 @@ namespace
         auto opening = source();
         if (opening == nullptr)
             return {};
-        auto bytes = std::make_unique<WatchedStream> (std::move (opening), stop);
+        auto bytes = std::make_unique<WatchedStream> (std::move (opening), stop, kind != Kind::flac);
 
         OpenedRecording opened;
         opened.kind = kind;
@@ -139,7 +153,14 @@ namespace
             format = std::make_unique<juce::AiffAudioFormat>();
 
         opened.counted = bytes.get();
-        opened.pcm.reset (format->createReaderFor (bytes.release(), true));
+        try
+        {
+            opened.pcm.reset (format->createReaderFor (bytes.release(), true));
+        }
+        catch (const ReadsPastTheEnd&)
+        {
+            return {};
+        }
         if (opened.pcm == nullptr)
             return {};
 
@@ -201,7 +222,14 @@ namespace
                 return start;
 
             const auto frames = (int) juce::jmin ((juce::int64) framesPerRead, atMost - start);
-            r.pcm->read (&audio, (int) start, frames, start, true, true);
+            try
+            {
+                r.pcm->read (&audio, (int) start, frames, start, true, true);
+            }
+            catch (const ReadsPastTheEnd&)
+            {
+                return start;
+            }
 
             if (r.counted->ranDry)
                 return start + r.counted->deliveredSinceSeek / r.bytesPerFrame();
