@@ -485,6 +485,15 @@ TEST_F (RenderTool, DamagedRecordingsAreRenderedToWhatTheyHoldOrRefusedInOneLine
         { "damaged-frames.flac", overwritten (whole["take.flac"], 0.6), 0, "its header promises: rendering what it holds", -1 },
         // A FLAC file named as a WAV is still read as FLAC.
         { "flac-inside.wav", whole["take.flac"], 0, "", frames },
+        // Metadata after the audio that claims 2 GB: the framework's reader
+        // would make room for all of it; the audio is whole and renders.
+        { "sampler-chunk-claims-2-GB.wav", [&]
+          {
+              auto b = whole["take.wav"];
+              b.append ("smpl\xff\xff\xff\x7f", 8);
+              b.append ("\0\0\0\0", 4);
+              return b;
+          }(), 0, "", frames },
     };
 
     for (const auto& c : cases)

@@ -1,5 +1,7 @@
 #include "RecordingReader.h"
 
+#include <cstring>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "FlacDecoder.h"
@@ -30,12 +32,13 @@ namespace
     class WatchedStream final : public juce::InputStream
     {
     public:
-        WatchedStream (std::unique_ptr<juce::InputStream> bytes, const std::atomic<bool>& stopRequested,
+        // Only the first `shown` bytes are shown to the reader.
+        WatchedStream (std::unique_ptr<juce::InputStream> bytes, juce::int64 shown, const std::atomic<bool>& stopRequested,
                        bool throwWhenReadPastTheEnd)
-            : source (std::move (bytes)), stop (stopRequested), throwPastTheEnd (throwWhenReadPastTheEnd) {}
+            : source (std::move (bytes)), length (shown), stop (stopRequested), throwPastTheEnd (throwWhenReadPastTheEnd) {}
 
-        juce::int64 getTotalLength() override   { return source->getTotalLength(); }
-        bool isExhausted() override              { return source->isExhausted(); }
+        juce::int64 getTotalLength() override   { return length; }
+        bool isExhausted() override              { return source->getPosition() >= length; }
         juce::int64 getPosition() override       { return source->getPosition(); }
 
         bool setPosition (juce::int64 position) override
@@ -47,7 +50,8 @@ namespace
 
         int read (void* destination, int bytes) override
         {
-            const auto got = stop.load() ? 0 : juce::jmax (0, source->read (destination, bytes));
+            const auto shown = (int) juce::jlimit ((juce::int64) 0, (juce::int64) bytes, length - source->getPosition());
+            const auto got = stop.load() ? 0 : juce::jmax (0, source->read (destination, shown));
             deliveredSinceSeek += got;
             ranDry = ranDry || got < bytes;
 
@@ -63,12 +67,44 @@ namespace
 
     private:
         std::unique_ptr<juce::InputStream> source;
+        const juce::int64 length;
         const std::atomic<bool>& stop;
         const bool throwPastTheEnd;
         int readsOfNothing = 0;
     };
 
     enum class Kind { wav, aiff, flac };
+
+    // How much of a WAV or AIFF file to show its reader: all of it, or up to
+    // the first chunk, other than the audio's, that claims more bytes than
+    // the file has left. The framework's readers make room for what a chunk
+    // claims before reading it, and walk what they made room for: a 208-byte
+    // WAV whose sampler chunk claimed gigabytes had one allocate them and
+    // work through them for minutes. A file cut inside such a chunk then
+    // reads as if it ended before it, which keeps any audio before the cut.
+    juce::int64 bytesToShow (Kind kind, juce::InputStream& bytes)
+    {
+        const auto total = bytes.getTotalLength();
+        if (total < 0)
+            return std::numeric_limits<juce::int64>::max();
+        const bool bigEndian = kind == Kind::aiff;
+        const auto* audioChunk = bigEndian ? "SSND" : "data";
+
+        char chunk[8];
+        for (juce::int64 position = 12; position + 8 <= total;)
+        {
+            if (! bytes.setPosition (position) || bytes.read (chunk, 8) != 8)
+                break;
+
+            const auto size = (juce::int64) (bigEndian ? juce::ByteOrder::bigEndianInt (chunk + 4)
+                                                       : juce::ByteOrder::littleEndianInt (chunk + 4));
+            const auto end = position + 8 + size;
+            if (end > total)
+                return std::memcmp (chunk, audioChunk, 4) == 0 ? total : position;
+            position = end + (size & 1);
+        }
+        return total;
+    }
 
     juce::StringArray extensionsOf (Kind kind)
     {
@@ -125,7 +161,12 @@ namespace
         auto opening = source();
         if (opening == nullptr)
             return {};
-        auto bytes = std::make_unique<WatchedStream> (std::move (opening), stop, kind != Kind::flac);
+        const auto length = opening->getTotalLength();
+        const auto shown = kind != Kind::flac ? bytesToShow (kind, *opening)
+                         : length < 0 ? std::numeric_limits<juce::int64>::max() : length;
+        if (! opening->setPosition (0))
+            return {};
+        auto bytes = std::make_unique<WatchedStream> (std::move (opening), shown, stop, kind != Kind::flac);
 
         OpenedRecording opened;
         opened.kind = kind;
