@@ -19,6 +19,9 @@ run_packages=(
     juce-modules-source
     # FLAC input for the renderer, read through the system library
     libflac-dev
+    # the renderer's manifest reader (linked statically: nothing to install
+    # where the renderer runs)
+    libcsv-dev
     # the chain's vector maths (Highway: headers, and its CPU detection,
     # which the built module loads)
     libhwy-dev
@@ -57,6 +60,9 @@ test_packages=(
     help2man lintian debootstrap
     # the Windows installer
     nsis
+    # a batch spread over two machines: GNU parallel over ssh, to two OpenSSH
+    # servers of the test's own on this machine's loopback addresses
+    parallel openssh-server openssh-client rsync
     # the LV2 Turtle's validator, and the desktop entry's
     sordi desktop-file-utils
     # rendering the picture frames and the icon from their SVG sources
@@ -72,7 +78,7 @@ test_packages=(
     # make, and the ARM libraries that the plug-ins, the renderer and their
     # tests link, installed by multi-arch beside this machine's own
     crossbuild-essential-arm64 qemu-user
-    libhwy-dev:arm64 libflac-dev:arm64 liblilv-dev:arm64 libgtest-dev:arm64 libasound2-dev:arm64
+    libhwy-dev:arm64 libflac-dev:arm64 libcsv-dev:arm64 liblilv-dev:arm64 libgtest-dev:arm64 libasound2-dev:arm64
     libfreetype-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64 zlib1g-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64
 )
 

@@ -13,8 +13,10 @@
 #include "AudioFiles.h"
 #include "Automation.h"
 #include "BatchRender.h"
+#include "BatchShard.h"
 #include "BatchWorker.h"
 #include "BuiltPlugin.h"
+#include "CsvTable.h"
 #include "IdenticalBuffers.h"
 #include "OfflineRender.h"
 #include "PluginParameters.h"
@@ -132,6 +134,15 @@ TEST_F (RenderTool, RefusesBadInvocationsWithOneLineAndWritesNothing)
         { { "--automate", "Loudness=0:1", path ("in.wav"), "-o", path ("batch") }, 2, "no parameter 'Loudness' to automate" },
         { { "--plugin", path ("Nowhere.vst3"), path ("in.wav"), "-o", path ("batch") }, 1, "no plug-in at" },
         { { "--state-in", path ("missing.state"), path ("in.wav"), "-o", path ("batch") }, 1, "cannot read the state file" },
+        { { "--manifest", path ("jobs.csv"), path ("in.wav"), path ("out.wav") }, 2, "--manifest renders into a folder: give it -o DIR" },
+        { { "--manifest", path ("jobs.csv"), path ("in.wav"), "-o", path ("batch") }, 2, "--manifest names the INPUTs" },
+        { { "--manifest", path ("jobs.csv"), "-o", path ("batch") }, 1, "cannot read the manifest" },
+        { { "--keep-going", path ("in.wav"), "-o", path ("batch") }, 2, "--keep-going is for a --manifest" },
+        { { "--shard", "1/2", path ("in.wav"), path ("out.wav") }, 2, "--shard is for a batch (-o DIR)" },
+        { { "--shard", "0/2", path ("in.wav"), "-o", path ("batch") }, 2, "--shard takes K/N, the K-th of N parts with K from 1 to N, not '0/2'" },
+        { { "--shard", "3/2", path ("in.wav"), "-o", path ("batch") }, 2, "not '3/2'" },
+        { { "--shard", "1/", path ("in.wav"), "-o", path ("batch") }, 2, "not '1/'" },
+        { { "--shard", "-1/2", path ("in.wav"), "-o", path ("batch") }, 2, "not '-1/2'" },
         { { "--loud", path ("in.wav"), path ("out.wav") }, 2, "unknown option --loud" },
         { { path ("in.wav") }, 2, "expected INPUT and OUTPUT, got 1 file names" },
         { { path ("in.wav"), path ("in.wav") }, 2, "refusing to overwrite the input" },
@@ -438,6 +449,283 @@ TEST_F (RenderTool, ABatchSkipsFilesItCannotRenderAndSaysWhich)
     EXPECT_EQ (written, juce::StringArray ({ "cut.wav", "take-0.wav", "take-1.wav" }));
 }
 
+namespace
+{
+    // A run's standard error and exit code, and what it printed on standard output.
+    struct FullRun
+    {
+        int exitCode = -1;
+        juce::String output, errors;
+    };
+
+    FullRun runRendererFully (const juce::StringArray& arguments, const juce::File& folder)
+    {
+        const auto out = folder.getNonexistentChildFile ("stdout", ".txt");
+        const auto err = folder.getNonexistentChildFile ("stderr", ".txt");
+        juce::StringArray command { GRAVELHOUND_RENDER_TOOL };
+        command.addArray (arguments);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, out.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0644);
+        posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, err.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT, 0644);
+        std::vector<std::string> owned;
+        for (const auto& argument : command)
+            owned.push_back (argument.toStdString());
+        std::vector<char*> argv;
+        for (auto& argument : owned)
+            argv.push_back (argument.data());
+        argv.push_back (nullptr);
+
+        FullRun run;
+        pid_t pid = -1;
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        {
+            int status = 0;
+            waitpid (pid, &status, 0);
+            run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        }
+        posix_spawn_file_actions_destroy (&actions);
+        run.output = out.loadFileAsString();
+        run.errors = err.loadFileAsString();
+        out.deleteFile();
+        err.deleteFile();
+        return run;
+    }
+
+    juce::StringArray filesUnder (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
+            names.add (entry.getFile().getRelativePathFrom (folder));
+        names.sort (false);
+        return names;
+    }
+
+    int renderedCount (const juce::String& summary)
+    {
+        return summary.fromFirstOccurrenceOf ("rendered ", false, false).getIntValue();
+    }
+}
+
+TEST (RenderManifest, ReadsCsvAsSpreadsheetsWriteIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<std::pair<int, std::vector<std::string>>> rows;   // line, cells
+        const char* error;
+    };
+    const Case cases[] {
+        { "plain, with the last line unended", "input,Fuzz\na.wav,8", { { 1, { "input", "Fuzz" } }, { 2, { "a.wav", "8" } } }, "" },
+        { "a spreadsheet's: mark, CRLF, blank lines",
+          "\xEF\xBB\xBFinput,Fuzz\r\n\r\na.wav,8\r\n\r\nb.wav,\r\n", { { 1, { "input", "Fuzz" } }, { 3, { "a.wav", "8" } }, { 5, { "b.wav", "" } } }, "" },
+        { "quotes: commas, doubled quotes, line breaks, UTF-8",
+          "input,automate\n\"take, one \"\"é\"\".wav\",\"Fuzz=0:0,\n1:11\"\nb.wav, spaced \n",
+          { { 1, { "input", "automate" } }, { 2, { "take, one \"é\".wav", "Fuzz=0:0,\n1:11" } }, { 4, { "b.wav", "spaced" } } }, "" },
+        { "a stray quote", "input\na\"b.wav\n", {}, "line 2: a stray quote" },
+        { "text after a closing quote", "input\n\"a\"b.wav\n", {}, "line 2: a stray quote" },
+        { "a quote that never closes", "input\n\"a.wav\nb.wav\n", {}, "line 2: a quoted field that never ends" },
+        { "not UTF-8", "input\na.wav\n\xC1\x8C.wav\n", {}, "line 3: not UTF-8 text" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto table = readCsv (c.bytes);
+        EXPECT_TRUE (table.error.startsWith (c.error)) << table.error;
+        if (*c.error != 0)
+            continue;
+
+        ASSERT_EQ (table.rows.size(), c.rows.size());
+        for (size_t i = 0; i < c.rows.size(); ++i)
+        {
+            EXPECT_EQ (table.rows[i].line, c.rows[i].first);
+            std::vector<std::string> cells;
+            for (const auto& cell : table.rows[i].cells)
+                cells.push_back (cell.toStdString());
+            EXPECT_EQ (cells, c.rows[i].second);
+        }
+    }
+}
+
+TEST (RenderShards, EveryJobFallsInExactlyOneEvenPart)
+{
+    for (int count = 1; count <= 5; ++count)
+    {
+        std::vector<int> taken (11, 0);
+        for (int index = 1; index <= count; ++index)
+        {
+            const auto shard = parseShard (juce::String (index) + "/" + juce::String (count));
+            ASSERT_TRUE (shard.has_value());
+            int mine = 0;
+            for (size_t position = 0; position < taken.size(); ++position)
+                if (shard->takes (position))
+                {
+                    ++taken[position];
+                    ++mine;
+                }
+            EXPECT_LE (std::abs (mine - (int) taken.size() / count), 1) << index << "/" << count;
+        }
+        EXPECT_EQ (taken, std::vector<int> (11, 1)) << count;
+    }
+
+    for (const auto* bad : { "0/3", "4/3", "1", "/3", "1/0", "a/b", "1/3/", "1.0/3", "9999999999/9999999999" })
+        EXPECT_FALSE (parseShard (bad).has_value()) << bad;
+}
+
+TEST_F (RenderTool, AManifestRendersEachRowAsItsOwnSingleRenderInAnyNumberOfShards)
+{
+    auto takes = writeRecordings (folder, 5);
+    const auto odd = folder.getChildFile (juce::String::fromUTF8 ("take, two \xE2\x80\x94 \xC3\xA9.wav"));
+    ASSERT_TRUE (takes[2].moveFileTo (odd));
+    ASSERT_EQ (runRenderer ({ "--set", "Bias=7", "--state-out", path ("saved.state"), input.getFullPathName(),
+                              path ("for-state.wav") }, false).exitCode, 0);
+
+    // Written as a spreadsheet writes it, relative to its own folder; a
+    // parameter by name and one by ID.
+    folder.getChildFile ("jobs.csv").replaceWithText (juce::String::fromUTF8 (
+        "\xEF\xBB\xBFinput,output,Fuzz,GlassyCleans,automate,tempo,state_in\r\n"
+        "take-0.wav,,8,on,,,\r\n"
+        "take-1.wav,sub/one.flac,2,,\"Tone=0:0,0.2:11;Bias=0:1,0.1:9\",133,\r\n"
+        "\"take, two \xE2\x80\x94 \xC3\xA9.wav\",\"two \"\"quoted\"\".aiff\",,off,,,saved.state\r\n"
+        "\r\n"
+        "take-3.wav,,11,,,,\r\n"
+        "take-4.wav,,0,on,Fuzz=0:11,,saved.state\r\n"));
+
+    // Each row and the single render with the same flags.
+    const std::vector<std::pair<juce::String, juce::StringArray>> rows {
+        { "take-0.wav", { "--set", "Fuzz=8", "--set", "GlassyCleans=on", takes[0].getFullPathName() } },
+        { "sub/one.flac", { "--set", "Fuzz=2", "--automate", "Tone=0:0,0.2:11", "--automate", "Bias=0:1,0.1:9", "--tempo", "133",
+                            takes[1].getFullPathName() } },
+        { "two \"quoted\".aiff", { "--set", "GlassyCleans=off", "--state-in", path ("saved.state"), odd.getFullPathName() } },
+        { "take-3.wav", { "--set", "Fuzz=11", takes[3].getFullPathName() } },
+        { "take-4.wav", { "--state-in", path ("saved.state"), "--set", "Fuzz=0", "--set", "GlassyCleans=on",
+                          "--automate", "Fuzz=0:11", takes[4].getFullPathName() } },
+    };
+
+    const auto whole = runRendererFully ({ "--manifest", path ("jobs.csv"), "-o", path ("batch"), "--jobs", "2" }, folder);
+    ASSERT_EQ (whole.exitCode, 0) << whole.errors;
+    EXPECT_TRUE (whole.output.startsWith ("rendered 5 of 5 files, ")) << whole.output;
+
+    juce::StringArray expectedFiles;
+    for (const auto& [output, arguments] : rows)
+    {
+        SCOPED_TRACE (output);
+        expectedFiles.add (output);
+        auto single = arguments;
+        single.add (path ("single") + output.fromLastOccurrenceOf (".", true, false));
+        ASSERT_EQ (runRenderer (single, false).exitCode, 0);
+        EXPECT_EQ (bytesOf (folder.getChildFile ("batch").getChildFile (output)), bytesOf (juce::File (single[single.size() - 1])));
+    }
+    expectedFiles.sort (false);
+    EXPECT_EQ (filesUnder (folder.getChildFile ("batch")), expectedFiles);
+
+    // Three parts into one folder make the same files, each rendered once.
+    int rendered = 0;
+    for (const auto* part : { "1/3", "2/3", "3/3" })
+    {
+        const auto run = runRendererFully ({ "--manifest", path ("jobs.csv"), "-o", path ("parts"), "--shard", part }, folder);
+        ASSERT_EQ (run.exitCode, 0) << run.errors;
+        rendered += renderedCount (run.output);
+    }
+    EXPECT_EQ (rendered, 5);
+    EXPECT_EQ (filesUnder (folder.getChildFile ("parts")), expectedFiles);
+    for (const auto& name : expectedFiles)
+        EXPECT_EQ (bytesOf (folder.getChildFile ("parts").getChildFile (name)), bytesOf (folder.getChildFile ("batch").getChildFile (name)))
+            << name;
+}
+
+TEST_F (RenderTool, AManifestsBadRowsAreNamedByLineAndColumnBeforeAnythingRenders)
+{
+    writeRecordings (folder, 2);
+    struct Case
+    {
+        const char* manifest;
+        juce::StringArray lines;   // standard error's, each after "gravelhound-render: jobs.csv "
+    };
+    const Case cases[] {
+        { "input,Fuz\ntake-0.wav,1\n", { "line 1, column 2 (Fuz): no parameter or column 'Fuz'" } },
+        { "Fuzz\n1\n", { "line 1: the header has no input column" } },
+        { "input,fuzz,Fuzz\n", { "line 1, column 3 (Fuzz): the same name as column 2" } },
+        { "input,Fuzz\ntake-0.wav,\"1\n", { "line 2: a quoted field that never ends" } },
+        { "", { "has no header row" } },
+        { "input,Fuzz,tempo,output\n"
+          "take-0.wav,12,,\n"
+          "take-1.wav,3,fast,\n"
+          "take-0.wav,4,,x.mp3\n"
+          "\n"
+          "missing.wav,1,,\n"
+          "take-1.wav,,,../up.wav\n"
+          "take-1.wav,,,a.flac\n"
+          ",1,,\n"
+          "take-0.wav,1\n"
+          "take-1.wav,,,take-0.wav\n",
+          { "line 2, column 2 (Fuzz): Fuzz must be from 0.0 to 11.0, not 12",
+            "line 3, column 3 (tempo): --tempo takes beats per minute above 0, not 'fast'",
+            "line 4, column 4 (output): an output must end in .wav, .flac, .aif or .aiff, not 'x.mp3'",
+            "line 6, column 1 (input): no file ",
+            "line 7, column 4 (output): '../up.wav' is not a path inside the output folder",
+            "line 9, column 1 (input): no recording named",
+            "line 10: 2 fields where the header has 4",
+            "line 11, column 4 (output): written to " } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.manifest);
+        folder.getChildFile ("jobs.csv").replaceWithText (c.manifest);
+        const auto run = runRendererFully ({ "--manifest", path ("jobs.csv"), "-o", path ("batch"), "--bits", "24" }, folder);
+
+        EXPECT_EQ (run.exitCode, 2);
+        const auto lines = juce::StringArray::fromLines (run.errors.trim());
+        for (int i = 0; i < c.lines.size(); ++i)
+            EXPECT_TRUE (lines[i].startsWith ("gravelhound-render: jobs.csv " + c.lines[i])) << lines[i];
+        EXPECT_EQ (lines.size(), c.lines.size() + (c.lines.size() > 1 ? 1 : 0)) << run.errors;
+        EXPECT_FALSE (folder.getChildFile ("batch").exists());
+    }
+
+    // A setting no single render takes with the row's output.
+    folder.getChildFile ("jobs.csv").replaceWithText ("input,output\ntake-0.wav,a.flac\n");
+    const auto bits = runRendererFully ({ "--manifest", path ("jobs.csv"), "-o", path ("batch"), "--bits", "32" }, folder);
+    EXPECT_EQ (bits.exitCode, 2);
+    EXPECT_TRUE (bits.errors.startsWith ("gravelhound-render: jobs.csv line 2: --bits 32 is not possible in FLAC")) << bits.errors;
+
+    // --keep-going renders the good rows, names the bad and says files are missing.
+    folder.getChildFile ("jobs.csv").replaceWithText ("input,Fuzz\ntake-0.wav,12\ntake-1.wav,3\n");
+    const auto going = runRendererFully ({ "--manifest", path ("jobs.csv"), "-o", path ("batch"), "--keep-going" }, folder);
+    EXPECT_EQ (going.exitCode, 1);
+    EXPECT_TRUE (going.output.startsWith ("rendered 1 of 2 files, ")) << going.output;
+    EXPECT_EQ (going.errors.trim(), "gravelhound-render: jobs.csv line 2, column 2 (Fuzz): Fuzz must be from 0.0 to 11.0, not 12");
+    EXPECT_EQ (filesUnder (folder.getChildFile ("batch")), juce::StringArray ({ "take-1.wav" }));
+}
+
+TEST_F (RenderTool, ABatchsPartsDependOnTheOutputNamesNotTheOrderGiven)
+{
+    const auto takes = writeRecordings (folder, 5);
+    juce::StringArray inOrder, rotated;
+    for (size_t i = 0; i < takes.size(); ++i)
+    {
+        inOrder.add (takes[i].getFullPathName());
+        rotated.add (takes[(i + 1) % takes.size()].getFullPathName());
+    }
+
+    for (const auto* part : { "1/2", "2/2" })
+    {
+        SCOPED_TRACE (part);
+        auto first = inOrder, second = rotated;
+        first.addArray ({ "-o", path ("in-order"), "--shard", part });
+        second.addArray ({ "-o", path ("rotated"), "--shard", part });
+        ASSERT_EQ (runRenderer (first, false).exitCode, 0);
+        ASSERT_EQ (runRenderer (second, false).exitCode, 0);
+        EXPECT_EQ (filesUnder (folder.getChildFile ("in-order")), filesUnder (folder.getChildFile ("rotated")));
+        EXPECT_EQ (filesUnder (folder.getChildFile ("in-order")).size(), part[0] == '1' ? 3 : 2);
+        folder.getChildFile ("in-order").deleteRecursively();
+        folder.getChildFile ("rotated").deleteRecursively();
+    }
+}
+
 TEST_F (RenderTool, DamagedRecordingsAreRenderedToWhatTheyHoldOrRefusedInOneLine)
 {
     // The same take as WAV, AIFF and FLAC, and what the renderer makes of it whole.
@@ -742,7 +1030,7 @@ TEST_F (RenderTool, AWorkerThatDiesTakesOnlyItsFileWithIt)
 
     std::vector<BatchJob> jobs;
     for (const auto* name : { "a", "b", "crash", "c", "d", "e" })
-        jobs.push_back ({ folder.getChildFile (juce::String (name) + ".wav"), folder.getChildFile (juce::String (name) + "-out.wav") });
+        jobs.push_back ({ folder.getChildFile (juce::String (name) + ".wav"), folder.getChildFile (juce::String (name) + "-out.wav"), {} });
 
     int finished = 0;
     const auto result = workers.render (jobs, [&] (int done) { finished = done; });

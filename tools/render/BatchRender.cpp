@@ -35,10 +35,18 @@ juce::String planBatch (const std::vector<juce::File>& inputs, const juce::File&
                 return "refusing to overwrite the input " + other.getFullPathName();
 
         claimed[key] = input;
-        jobs.push_back ({ input, output });
+        jobs.push_back ({ input, output, {} });
     }
 
     return {};
+}
+
+void sortByOutput (std::vector<BatchJob>& jobs)
+{
+    std::sort (jobs.begin(), jobs.end(), [] (const BatchJob& a, const BatchJob& b)
+    {
+        return a.output.getFullPathName().toStdString() < b.output.getFullPathName().toStdString();
+    });
 }
 
 namespace
@@ -146,6 +154,7 @@ bool BatchWorkers::start()
 juce::StringArray BatchWorkers::argumentsFor (const BatchJob& job) const
 {
     auto arguments = perFileArguments;
+    arguments.addArray (job.options);
     arguments.addArray ({ job.input.getFullPathName(), job.output.getFullPathName() });
     return arguments;
 }

@@ -21,6 +21,7 @@
 struct BatchJob
 {
     juce::File input, output;
+    juce::StringArray options;   // the job's own, given after the batch's and so taking precedence
 };
 
 // Each input's output in the folder: its own name with the format's ending.
@@ -28,6 +29,9 @@ struct BatchJob
 // output would overwrite an input.
 juce::String planBatch (const std::vector<juce::File>& inputs, const juce::File& folder, OutputFormat format,
                         std::vector<BatchJob>& jobs);
+
+// In the byte order of their outputs' names, which no machine's locale changes.
+void sortByOutput (std::vector<BatchJob>& jobs);
 
 struct BatchResult
 {

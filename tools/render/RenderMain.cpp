@@ -9,11 +9,14 @@
 #include <csignal>
 #include <fcntl.h>
 #include <iostream>
+#include <map>
 #include <unistd.h>
 
 #include "AudioFiles.h"
 #include "BatchRender.h"
 #include "BatchWorker.h"
+#include "CsvTable.h"
+#include "Manifest.h"
 #include "OfflineRender.h"
 #include "PluginLoader.h"
 #include "PluginParameters.h"
@@ -119,49 +122,30 @@ namespace
         return parts.isEmpty() ? juce::String ("default settings") : parts.joinIntoString (", ");
     }
 
-    // The hosted plug-in with the command line's state, settings and lanes in
-    // place. On a mistake, says why and gives the exit code.
-    struct ConfiguredPlugin
+    // Puts the command line's state, settings and lanes' starting values in
+    // place on the plug-in, after checking every one of them; lanes hears
+    // each lane as a function that moves its parameter to its value at a time.
+    RenderOutcome configure (juce::AudioProcessor& plugin, const RenderOptions& options,
+                             std::vector<std::function<void (double seconds)>>& lanes)
     {
-        std::unique_ptr<juce::AudioPluginInstance> plugin;
-        std::vector<std::function<void (double seconds)>> lanes;   // each lane's value for a time
-        RenderOutcome failure;
-    };
-
-    ConfiguredPlugin configurePlugin (PluginLoader& loader, const RenderOptions& options, double sampleRate)
-    {
-        ConfiguredPlugin configured;
-        auto refuse = [&] (const juce::String& message, ExitCode code)
-        {
-            configured.failure = { code, message };
-            configured.plugin.reset();
-            return std::move (configured);
-        };
-
-        juce::String error;
-        configured.plugin = loader.load (findPlugin (options), sampleRate, renderBlockSize, error);
-        if (configured.plugin == nullptr)
-            return refuse (error, failed);
-        auto& plugin = configured.plugin;
-
         if (options.stateIn != juce::File())
         {
             juce::MemoryBlock state;
             if (! options.stateIn.loadFileAsData (state) || state.isEmpty())
-                return refuse ("cannot read the state file " + options.stateIn.getFullPathName(), failed);
-            plugin->setStateInformation (state.getData(), (int) state.getSize());
+                return { failed, "cannot read the state file " + options.stateIn.getFullPathName() };
+            plugin.setStateInformation (state.getData(), (int) state.getSize());
         }
 
         for (const auto& [key, text] : options.settings)
         {
-            auto* parameter = findParameter (*plugin, key);
+            auto* parameter = findParameter (plugin, key);
             if (parameter == nullptr)
-                return refuse ("no parameter '" + key + "'; the parameters are: "
-                                   + parameterNames (*plugin).joinIntoString (", "), badUsage);
+                return { badUsage, "no parameter '" + key + "'; the parameters are: "
+                                       + parameterNames (plugin).joinIntoString (", ") };
 
             const auto value = parseValue (*parameter, text);
             if (value.error.isNotEmpty())
-                return refuse (value.error, badUsage);
+                return { badUsage, value.error };
 
             parameter->setValueNotifyingHost (value.normalised);
         }
@@ -170,16 +154,16 @@ namespace
         // anything is rendered.
         for (const auto& lane : options.automation)
         {
-            auto* parameter = findParameter (*plugin, lane.parameter);
+            auto* parameter = findParameter (plugin, lane.parameter);
             if (parameter == nullptr)
-                return refuse ("no parameter '" + lane.parameter + "' to automate; the parameters are: "
-                                   + parameterNames (*plugin).joinIntoString (", "), badUsage);
+                return { badUsage, "no parameter '" + lane.parameter + "' to automate; the parameters are: "
+                                       + parameterNames (plugin).joinIntoString (", ") };
 
             for (const auto& point : lane.points)
                 if (const auto value = normalisedFromPlain (*parameter, point.value); value.error.isNotEmpty())
-                    return refuse (value.error, badUsage);
+                    return { badUsage, value.error };
 
-            configured.lanes.push_back ([parameter, lane] (double seconds)
+            lanes.push_back ([parameter, lane] (double seconds)
             {
                 parameter->setValueNotifyingHost (normalisedFromPlain (*parameter, lane.valueAt (seconds)).normalised);
             });
@@ -187,9 +171,35 @@ namespace
 
         // The lanes' starting values are in place when the plug-in is prepared,
         // as a host sets them before it starts playing.
-        for (const auto& moveTo : configured.lanes)
+        for (const auto& moveTo : lanes)
             moveTo (0.0);
 
+        return {};
+    }
+
+    // The hosted plug-in, configured by the command line. On a mistake, says
+    // why and gives the exit code.
+    struct ConfiguredPlugin
+    {
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::vector<std::function<void (double seconds)>> lanes;
+        RenderOutcome failure;
+    };
+
+    ConfiguredPlugin configurePlugin (PluginLoader& loader, const RenderOptions& options, double sampleRate)
+    {
+        ConfiguredPlugin configured;
+        juce::String error;
+        configured.plugin = loader.load (findPlugin (options), sampleRate, renderBlockSize, error);
+        if (configured.plugin == nullptr)
+        {
+            configured.failure = { failed, error };
+            return configured;
+        }
+
+        configured.failure = configure (*configured.plugin, options, configured.lanes);
+        if (configured.failure.exitCode != done)
+            configured.plugin.reset();
         return configured;
     }
 
@@ -284,12 +294,11 @@ namespace
                  recording.warning };
     }
 
-    RenderOutcome renderBatch (const RenderOptions& options)
+    // The jobs of a batch or a manifest, by the workers; refused names the
+    // renders already refused, which count among the files not rendered.
+    RenderOutcome renderJobs (const RenderOptions& options, const std::vector<BatchJob>& jobs,
+                              const juce::StringArray& refused)
     {
-        std::vector<BatchJob> jobs;
-        if (const auto problem = planBatch (options.inputs, options.outputFolder, options.format, jobs); problem.isNotEmpty())
-            return { badUsage, problem };
-
         const auto started = juce::Time::getMillisecondCounterHiRes();
         BatchWorkers workers (juce::File::getSpecialLocation (juce::File::currentExecutableFile), options.perFileArguments,
                               juce::jmin (options.jobs, (int) jobs.size()), stopRequested);
@@ -305,8 +314,9 @@ namespace
         if (const auto refusal = workers.check(); refusal.exitCode != done)
             return refusal;
 
-        if (! options.outputFolder.isDirectory() && ! options.outputFolder.createDirectory())
-            return { failed, "cannot make the folder " + options.outputFolder.getFullPathName() };
+        for (const auto& job : jobs)
+            if (const auto folder = job.output.getParentDirectory(); ! folder.isDirectory() && ! folder.createDirectory())
+                return { failed, "cannot make the folder " + folder.getFullPathName() };
 
         BatchResult result;
         {
@@ -315,16 +325,21 @@ namespace
         }
         const auto elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
 
+        result.failures.addArray (refused);
         for (const auto& line : result.warnings)
             std::cerr << "gravelhound-render: " << line << "\n";
         for (const auto& failure : result.failures)
             std::cerr << "gravelhound-render: " << failure << "\n";
 
+        const auto total = juce::String (jobs.size() + (size_t) refused.size());
         if (result.interrupted)
-            return { interrupted, "interrupted; " + juce::String (result.rendered) + " of " + juce::String (jobs.size())
+            return { interrupted, "interrupted; " + juce::String (result.rendered) + " of " + total
                                       + " files were complete and stay" };
 
-        const auto summary = "rendered " + juce::String (result.rendered) + " of " + juce::String (jobs.size()) + " files, "
+        const auto part = options.shard ? " (part " + juce::String (options.shard->index) + " of "
+                                              + juce::String (options.shard->count) + ")"
+                                        : juce::String();
+        const auto summary = "rendered " + juce::String (result.rendered) + " of " + total + " files" + part + ", "
                            + juce::String (seconds, 1) + " s, in " + juce::String (elapsed, 2) + " s with "
                            + juce::String (options.jobs) + " at a time ("
                            + juce::String (juce::roundToInt (seconds / juce::jmax (elapsed, 1e-6))) + "x real time)";
@@ -334,6 +349,92 @@ namespace
         // The failures were named one by one above; the code says files are missing.
         std::cout << summary << std::endl;
         return { failed, {} };
+    }
+
+    template <typename Item>
+    std::vector<Item> shardOf (const std::vector<Item>& items, const std::optional<Shard>& shard)
+    {
+        std::vector<Item> taken;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (! shard || shard->takes (i))
+                taken.push_back (items[i]);
+        return taken;
+    }
+
+    RenderOutcome renderBatch (const RenderOptions& options)
+    {
+        std::vector<BatchJob> jobs;
+        if (const auto problem = planBatch (options.inputs, options.outputFolder, options.format, jobs); problem.isNotEmpty())
+            return { badUsage, problem };
+
+        sortByOutput (jobs);
+        return renderJobs (options, shardOf (jobs, options.shard), {});
+    }
+
+    // Shows at most this many of a manifest's bad rows, and how many more.
+    constexpr int badRowsShown = 20;
+
+    RenderOutcome renderManifest (const RenderOptions& options)
+    {
+        juce::MemoryBlock bytes;
+        if (! options.manifest.loadFileAsData (bytes))
+            return { failed, "cannot read the manifest " + options.manifest.getFullPathName() };
+
+        // Rows are checked against the plug-in itself, as its workers will
+        // render them: one instance here answers for every row.
+        PluginLoader loader;
+        juce::String error;
+        const auto plugin = loader.load (findPlugin (options), 48000.0, renderBlockSize, error);
+        if (plugin == nullptr)
+            return { failed, error };
+
+        const auto plan = planManifest (readCsv ({ static_cast<const char*> (bytes.getData()), bytes.getSize() }),
+                                        options.manifest, options.outputFolder, options.format,
+                                        [&] (const juce::String& column) { return findParameter (*plugin, column) != nullptr; });
+        if (plan.error.isNotEmpty())
+            return { badUsage, plan.error };
+
+        // A cell's options are often repeated down a column: each is checked once.
+        std::map<juce::String, juce::String> answers;
+        auto problemWith = [&] (const juce::StringArray& arguments)
+        {
+            const auto key = arguments.joinIntoString ("\n");
+            if (const auto known = answers.find (key); known != answers.end())
+                return known->second;
+
+            const auto parsed = parseRenderOptions (arguments, juce::File::getCurrentWorkingDirectory());
+            std::vector<std::function<void (double)>> lanes;
+            auto answer = parsed.error.isNotEmpty() ? parsed.error : configure (*plugin, parsed.options, lanes).text;
+            return answers[key] = answer;
+        };
+
+        // The command line's own settings are every row's: a mistake there is one line.
+        auto batchSettings = options.perFileArguments;
+        batchSettings.add ("--list");
+        if (const auto problem = problemWith (batchSettings); problem.isNotEmpty())
+            return { badUsage, problem };
+
+        std::vector<BatchJob> jobs;
+        juce::StringArray refused;
+        for (const auto& row : shardOf (plan.rows, options.shard))
+        {
+            if (const auto problem = problemWithRow (row, options.manifest, options.perFileArguments, problemWith);
+                problem.isNotEmpty())
+                refused.add (problem);
+            else
+                jobs.push_back (row.job);
+        }
+
+        if (! refused.isEmpty() && ! options.keepGoing)
+        {
+            for (int i = 0; i < juce::jmin (refused.size(), badRowsShown); ++i)
+                std::cerr << "gravelhound-render: " << refused[i] << "\n";
+            const auto more = refused.size() - badRowsShown;
+            return { badUsage, (more > 0 ? "and " + juce::String (more) + " more bad rows; " : juce::String())
+                                   + "nothing rendered (--keep-going renders the good rows)" };
+        }
+
+        return renderJobs (options, jobs, refused);
     }
 
     // A worker takes single renders only; the batch itself is the parent's.
@@ -391,6 +492,8 @@ int main (int argc, char** argv)
         return report ({ badUsage, parsed.error + " (see --help)" });
 
     const juce::ScopedJuceInitialiser_GUI juce;
+    if (parsed.options.manifest != juce::File())
+        return report (renderManifest (parsed.options));
     if (parsed.options.isBatch())
         return report (renderBatch (parsed.options));
 

@@ -5,6 +5,7 @@
 const char* const renderUsage =
     "usage: gravelhound-render [options] INPUT OUTPUT\n"
     "       gravelhound-render [options] INPUT... -o DIR\n"
+    "       gravelhound-render [options] --manifest JOBS.csv -o DIR\n"
     "       gravelhound-render --list [--plugin PATH] [--state-in FILE] [--set NAME=VALUE ...]\n"
     "\n"
     "Renders a WAV, AIFF or FLAC file (mono or stereo) through Gravelhound.vst3 into a file of\n"
@@ -26,6 +27,13 @@ const char* const renderUsage =
     "  -o DIR             render a batch of INPUTs into DIR\n"
     "  --format wav|flac|aiff  a batch's output format (default wav)\n"
     "  --jobs N           a batch's renders at a time (default: one per core)\n"
+    "  --manifest JOBS.csv\n"
+    "                     a batch with one render per row: columns input, output (in DIR),\n"
+    "                     any parameter by name or ID, automate (lanes split by ;), tempo\n"
+    "                     and state_in, each cell as the option takes it\n"
+    "  --keep-going       render a manifest's good rows even when some are bad\n"
+    "  --shard K/N        render only the K-th of N even parts of the batch: every N-th\n"
+    "                     manifest row from the K-th, or of the INPUTs by output name\n"
     "  --plugin PATH      the VST3 bundle (default: the freshly built one, then ~/.vst3,\n"
     "                     then /usr/lib/vst3)\n"
     "  --list             print the parameters with ranges, defaults and current values\n";
@@ -55,11 +63,12 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
             continue;
         }
 
-        if (argument == "--list")  { options.list = true; continue; }
-        if (argument == "--help")  { options.help = true; continue; }
+        if (argument == "--list")        { options.list = true; continue; }
+        if (argument == "--help")        { options.help = true; continue; }
+        if (argument == "--keep-going")  { options.keepGoing = true; continue; }
 
         const juce::StringArray withValue { "--set", "--automate", "--tempo", "--state-in", "--state-out", "--plot", "--bits",
-                                            "--plugin", "-o", "--format", "--jobs" };
+                                            "--plugin", "-o", "--format", "--jobs", "--manifest", "--shard" };
         if (! withValue.contains (argument))
             return fail ("unknown option " + argument);
 
@@ -115,7 +124,14 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
                 return fail ("--jobs takes a number of workers from 1, not '" + value + "'");
             options.jobs = value.getIntValue();
         }
+        else if (argument == "--shard")
+        {
+            options.shard = parseShard (value);
+            if (! options.shard)
+                return fail ("--shard takes K/N, the K-th of N parts with K from 1 to N, not '" + value + "'");
+        }
         else if (argument == "-o")           options.outputFolder = file();
+        else if (argument == "--manifest")   options.manifest = file();
         else if (argument == "--state-in")   options.stateIn = file();
         else if (argument == "--state-out")  options.stateOut = file();
         else if (argument == "--plot")       options.plot = file();
@@ -132,9 +148,18 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
         return parsed;
     }
 
+    if (options.manifest != juce::File() && ! options.isBatch())
+        return fail ("--manifest renders into a folder: give it -o DIR");
+    if (options.keepGoing && options.manifest == juce::File())
+        return fail ("--keep-going is for a --manifest");
+    if (options.shard && ! options.isBatch())
+        return fail ("--shard is for a batch (-o DIR)");
+
     if (options.isBatch())
     {
-        if (positional.isEmpty())
+        if (options.manifest != juce::File() && ! positional.isEmpty())
+            return fail ("--manifest names the INPUTs: give none on the command line");
+        if (options.manifest == juce::File() && positional.isEmpty())
             return fail ("-o DIR takes at least one INPUT");
         if (options.stateOut != juce::File() || options.plot != juce::File())
             return fail ("--state-out and --plot are for one INPUT, not a batch");

@@ -10,6 +10,7 @@
 #include <juce_core/juce_core.h>
 
 #include "Automation.h"
+#include "BatchShard.h"
 #include "OutputFormat.h"
 
 struct RenderOptions
@@ -17,6 +18,9 @@ struct RenderOptions
     juce::File input, output;            // one recording
     std::vector<juce::File> inputs;      // a batch: every INPUT, rendered into outputFolder
     juce::File outputFolder;             // -o DIR; empty: not a batch
+    juce::File manifest;                 // --manifest: the batch's renders, each with settings of its own
+    bool keepGoing = false;              // render a manifest's good rows when some are bad
+    std::optional<Shard> shard;          // render only this part of the batch
     int jobs = 1;                        // a batch's workers
     juce::File plugin;                   // empty: the default search
     juce::File stateIn, stateOut, plot;  // empty: not asked for
