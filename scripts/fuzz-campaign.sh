@@ -6,7 +6,8 @@
 #
 #   bash scripts/fuzz-campaign.sh MINUTES [HARNESS...]
 #
-# CAMPAIGN_CORES=N spreads each harness over the last N cores instead.
+# CAMPAIGN_CORES=N runs N fuzzers of each harness side by side on the last N
+# cores instead, sharing one corpus (each logs to fuzz-K.log beside the log).
 #
 # Each harness keeps its growing corpus and anything it finds in
 # build-asan/fuzz/campaign/<harness>/ across runs; a finding stops the harness
@@ -38,16 +39,22 @@ cmake --build "$dir" --parallel "$(nproc)" --target "${harnesses[@]}" >"$dir/fuz
 export ASAN_OPTIONS="$ASAN_OPTIONS:malloc_context_size=0:quarantine_size_mb=16"
 
 first_core=$(($(nproc) - cores))
+# Independent fuzzers that pick up each other's finds from the corpus: with
+# harnesses this quick, libFuzzer's -fork mode spends half its time starting
+# and merging jobs.
 parallel=()
-((cores == 1)) || parallel=(-fork="$cores")
+((cores == 1)) || parallel=(-jobs="$cores" -workers="$cores")
 for harness in "${harnesses[@]}"; do
     work="$dir/fuzz/campaign/$harness"
     mkdir -p "$work/corpus" "$work/findings"
+    rm -f "$work"/fuzz-*.log
     echo "fuzz-campaign: $harness for $minutes min on cores $first_core-$(($(nproc) - 1)); log in $work/log"
     status=0
     (cd "$work" && taskset -c "$first_core-$(($(nproc) - 1))" nice "$dir/fuzz/$harness" "${parallel[@]}" \
         -max_total_time=$((minutes * 60)) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
         -artifact_prefix="$work/findings/" corpus "${seeds[$harness]}") >"$work/log" 2>&1 || status=$?
-    grep -E '^#[0-9]+ +DONE|^stat::number_of_executed_units|^stat::peak_rss_mb|^INFO: fuzzed for' "$work/log" | tail -n 4
+    logs=("$work/log")
+    ((cores == 1)) || logs=("$work"/fuzz-*.log)
+    grep -H -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "${logs[@]}" || true
     ((status == 0)) || echo "fuzz-campaign: $harness stopped with $status: see $work/log and $work/findings/"
 done
