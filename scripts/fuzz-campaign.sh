@@ -18,13 +18,14 @@ source "$(dirname "$0")/env.sh"
 minutes="${1:?usage: fuzz-campaign.sh MINUTES [HARNESS...]}"
 shift
 harnesses=("$@")
-((${#harnesses[@]})) || harnesses=(fuzz_state_restore fuzz_parameter_text fuzz_recording_read)
+((${#harnesses[@]})) || harnesses=(fuzz_state_restore fuzz_parameter_text fuzz_recording_read fuzz_manifest)
 cores="${CAMPAIGN_CORES:-1}"
 
 declare -A seeds=(
     [fuzz_state_restore]="$root/fuzz/corpus/state"
     [fuzz_parameter_text]="$root/fuzz/corpus/parameter-text"
     [fuzz_recording_read]="$root/fuzz/corpus/recordings"
+    [fuzz_manifest]="$root/fuzz/corpus/manifests"
 )
 
 dir="$(sanitized_dir asan)"
