@@ -726,6 +726,78 @@ TEST_F (RenderTool, ABatchsPartsDependOnTheOutputNamesNotTheOrderGiven)
     }
 }
 
+TEST_F (RenderTool, ReadsEveryHostsSavedStateAndWritesTheFormItsNameAsks)
+{
+    const juce::StringArray settings { "--set", "Fuzz=8", "--set", "Glassy Cleans=on", "--set", "Bias=7" };
+    auto withSettings = [&] (juce::StringArray arguments) { arguments.addArray (settings); return arguments; };
+    ASSERT_EQ (runRenderer (withSettings ({ input.getFullPathName(), path ("set.wav"), "--state-out", path ("saved.vstpreset") }), false).exitCode, 0);
+    ASSERT_EQ (runRenderer (withSettings ({ input.getFullPathName(), path ("set.wav"), "--state-out", path ("saved.state") }), false).exitCode, 0);
+    const auto expected = bytesOf (folder.getChildFile ("set.wav"));
+
+    // What each kind of host keeps.
+    const auto preset = bytesOf (folder.getChildFile ("saved.vstpreset"));
+    const auto own = bytesOf (folder.getChildFile ("saved.state"));
+    ASSERT_TRUE (preset.getSize() > 48 && std::memcmp (preset.getData(), "VST3", 4) == 0);
+    const auto ownXml = juce::AudioProcessor::getXmlFromBinary (own.getData(), (int) own.getSize());
+    ASSERT_NE (ownXml, nullptr);
+    EXPECT_TRUE (ownXml->hasTagName ("PARAMETERS")) << ownXml->toString();
+
+    auto clap = own;
+    clap.append ("byps\x01", 5);
+    juce::XmlElement host ("VST3PluginState");
+    host.createNewChildElement ("IComponent")->addTextElement (own.toBase64Encoding());
+    juce::MemoryBlock renderersOwn;
+    juce::AudioProcessor::copyXmlToBinary (host, renderersOwn);
+
+    for (const auto& [name, bytes] : { std::pair { "vst3-host.vstpreset", preset }, { "clap-host.bin", clap },
+                                       { "lv2-host.state", own }, { "renderer-before.state", renderersOwn } })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto run = runRenderer ({ "--state-in", path (name), input.getFullPathName(), path ("loaded.wav") }, true);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (bytesOf (folder.getChildFile ("loaded.wav")), expected);
+    }
+
+    // Damage: refused in one line, or (inside a sound container) changing nothing.
+    auto otherPlugin = preset;
+    static_cast<char*> (otherPlugin.getData())[8] ^= 1;
+    auto spoiledInside = preset;
+    for (size_t i = 0; i + 6 < spoiledInside.getSize(); ++i)
+        if (std::memcmp (static_cast<const char*> (spoiledInside.getData()) + i, "<PARAM", 6) == 0)
+            static_cast<char*> (spoiledInside.getData())[i + 1] = '\x01';
+
+    struct Case { const char* name; juce::MemoryBlock bytes; const char* refusal; };
+    const Case cases[] {
+        { "cut.vstpreset", firstBytes (preset, 0.5), "a .vstpreset that is damaged or for another plug-in" },
+        { "other.vstpreset", otherPlugin, "a .vstpreset that is damaged or for another plug-in" },
+        { "notes.state", juce::MemoryBlock ("not a state", 11), "neither a .vstpreset nor a state of the plug-in's or the renderer's" },
+        { "spoiled-inside.vstpreset", spoiledInside, nullptr },
+    };
+    ASSERT_EQ (runRenderer ({ "--set", "Fuzz=3", input.getFullPathName(), path ("fuzz-3.wav") }, false).exitCode, 0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (folder.getChildFile (c.name).replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        folder.getChildFile ("damaged.wav").deleteFile();
+        const auto run = runRenderer ({ "--state-in", path (c.name), "--set", "Fuzz=3", input.getFullPathName(), path ("damaged.wav"),
+                                        "--state-out", path ("after.vstpreset") }, true);
+        if (c.refusal != nullptr)
+        {
+            EXPECT_EQ (run.exitCode, 1);
+            EXPECT_EQ (run.output.trim(), "gravelhound-render: cannot use the state file " + path (c.name) + ": " + c.refusal);
+            EXPECT_FALSE (folder.getChildFile ("damaged.wav").exists());
+            continue;
+        }
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (bytesOf (folder.getChildFile ("damaged.wav")), bytesOf (folder.getChildFile ("fuzz-3.wav")));
+
+        // What it saves afterwards is whole and plays as the settings it had.
+        ASSERT_EQ (runRenderer ({ "--state-in", path ("after.vstpreset"), input.getFullPathName(), path ("reloaded.wav") }, false).exitCode, 0);
+        EXPECT_EQ (bytesOf (folder.getChildFile ("reloaded.wav")), bytesOf (folder.getChildFile ("fuzz-3.wav")));
+    }
+}
+
 TEST_F (RenderTool, DamagedRecordingsAreRenderedToWhatTheyHoldOrRefusedInOneLine)
 {
     // The same take as WAV, AIFF and FLAC, and what the renderer makes of it whole.

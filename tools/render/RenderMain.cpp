@@ -22,6 +22,7 @@
 #include "PluginParameters.h"
 #include "RecordingReader.h"
 #include "RenderOptions.h"
+#include "SavedState.h"
 #include "SignalPlot.h"
 
 namespace
@@ -125,7 +126,7 @@ namespace
     // Puts the command line's state, settings and lanes' starting values in
     // place on the plug-in, after checking every one of them; lanes hears
     // each lane as a function that moves its parameter to its value at a time.
-    RenderOutcome configure (juce::AudioProcessor& plugin, const RenderOptions& options,
+    RenderOutcome configure (juce::AudioPluginInstance& plugin, const RenderOptions& options,
                              std::vector<std::function<void (double seconds)>>& lanes)
     {
         if (options.stateIn != juce::File())
@@ -133,7 +134,8 @@ namespace
             juce::MemoryBlock state;
             if (! options.stateIn.loadFileAsData (state) || state.isEmpty())
                 return { failed, "cannot read the state file " + options.stateIn.getFullPathName() };
-            plugin.setStateInformation (state.getData(), (int) state.getSize());
+            if (const auto problem = loadSavedState (plugin, state); problem.isNotEmpty())
+                return { failed, "cannot use the state file " + options.stateIn.getFullPathName() + ": " + problem };
         }
 
         for (const auto& [key, text] : options.settings)
@@ -283,8 +285,9 @@ namespace
 
         if (options.stateOut != juce::File())
         {
-            juce::MemoryBlock state;
-            plugin->getStateInformation (state);
+            const auto state = savedStateFor (*plugin, options.stateOut);
+            if (state.isEmpty())
+                return { failed, "the plug-in gave no state to save" };
             if (! writeAtomically (options.stateOut, [&] (const juce::File& file) { return file.replaceWithData (state.getData(), state.getSize()); }, error))
                 return { failed, error };
         }

@@ -1,0 +1,107 @@
+#include "SavedState.h"
+
+namespace
+{
+    bool startsWith (const juce::MemoryBlock& bytes, const char* magic)
+    {
+        const auto length = std::strlen (magic);
+        return bytes.getSize() >= length && std::memcmp (bytes.getData(), magic, length) == 0;
+    }
+
+    // What the framework's VST3 host keeps: the component's state, in base64,
+    // under IComponent.
+    constexpr const char* hostStateTag = "VST3PluginState";
+    constexpr const char* componentTag = "IComponent";
+
+    struct PresetAccess final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override   { vst3 = &client; }
+        const VST3Client* vst3 = nullptr;
+    };
+
+    const juce::ExtensionsVisitor::VST3Client* vst3Of (juce::AudioPluginInstance& plugin)
+    {
+        PresetAccess access;
+        plugin.getExtensions (access);
+        return access.vst3;
+    }
+
+    // The framework's VST3 client keeps the plug-in's own state after a
+    // header of VST2's: "VstW" with its length, then a "CcnK" bank whose last
+    // word before the state is the state's size.
+    juce::MemoryBlock ownStateIn (const juce::MemoryBlock& component)
+    {
+        const auto* bytes = static_cast<const char*> (component.getData());
+        if (! startsWith (component, "VstW") || component.getSize() < 8)
+            return component;
+
+        const auto bank = (size_t) 8 + juce::ByteOrder::bigEndianInt (bytes + 4);
+        constexpr size_t bankHeader = 160, sizeAt = 156;
+        if (bank > component.getSize() || component.getSize() - bank < bankHeader
+            || std::memcmp (bytes + bank, "CcnK", 4) != 0)
+            return component;
+
+        const auto size = (size_t) juce::ByteOrder::bigEndianInt (bytes + bank + sizeAt);
+        return { bytes + bank + bankHeader, juce::jmin (size, component.getSize() - bank - bankHeader) };
+    }
+}
+
+juce::String loadSavedState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& bytes)
+{
+    if (startsWith (bytes, "VST3"))
+    {
+        const auto* vst3 = vst3Of (plugin);
+        if (vst3 == nullptr || ! vst3->setPreset (bytes))
+            return "a .vstpreset that is damaged or for another plug-in";
+
+        // The host's copies of the parameters are refreshed only when a state
+        // comes through it.
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+        return {};
+    }
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    if (xml == nullptr)
+        return "neither a .vstpreset nor a state of the plug-in's or the renderer's";
+
+    if (xml->hasTagName (hostStateTag))
+    {
+        plugin.setStateInformation (bytes.getData(), (int) bytes.getSize());
+        return {};
+    }
+
+    // The plug-in's own state, handed to the component as a VST3 host hands
+    // over what it saved.
+    juce::XmlElement host (hostStateTag);
+    host.createNewChildElement (componentTag)->addTextElement (bytes.toBase64Encoding());
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary (host, wrapped);
+    plugin.setStateInformation (wrapped.getData(), (int) wrapped.getSize());
+    return {};
+}
+
+juce::MemoryBlock savedStateFor (juce::AudioPluginInstance& plugin, const juce::File& file)
+{
+    if (file.hasFileExtension (".vstpreset"))
+    {
+        const auto* vst3 = vst3Of (plugin);
+        return vst3 != nullptr ? vst3->getPreset() : juce::MemoryBlock();
+    }
+
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    if (xml == nullptr || ! xml->hasTagName (hostStateTag))
+        return {};
+
+    const auto* component = xml->getChildByName (componentTag);
+    if (component == nullptr)
+        return {};
+
+    juce::MemoryBlock componentState;
+    if (! componentState.fromBase64Encoding (component->getAllSubText()))
+        return {};
+    return ownStateIn (componentState);
+}
