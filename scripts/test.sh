@@ -17,7 +17,9 @@ else
     echo "No VST3 validators at $validators: Steinberg's validator, pluginval and moduleinfotool do not run."
 fi
 
-configure -DGRAVELHOUND_VALIDATORS_BIN="$validators_bin"
+vst3sdk=""
+[[ -d "$validators/vst3sdk/public.sdk" ]] && vst3sdk="$validators/vst3sdk"
+configure -DGRAVELHOUND_VALIDATORS_BIN="$validators_bin" -DGRAVELHOUND_VST3SDK="$vst3sdk"
 build
 ctest --test-dir "$build_dir" --output-on-failure --timeout 1200
 

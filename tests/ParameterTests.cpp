@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <set>
 
+#include "plugin/FactoryPresets.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 
@@ -195,4 +198,44 @@ TEST (Parameters, SwitchIsOnOnlyAboveHalf)
     EXPECT_FALSE (isSwitchOn (0.5f));
     EXPECT_TRUE (isSwitchOn (0.50001f));
     EXPECT_TRUE (isSwitchOn (1.0f));
+}
+
+TEST (FactoryPresets, EachGivesEveryParameterInOrderAValueItsRangeHolds)
+{
+    GravelhoundAudioProcessor processor;
+    const auto& parameters = processor.getParameters();
+    ASSERT_GE (parameters.size(), 9);
+
+    std::set<std::string_view> names;
+    for (const auto& preset : factory::presets)
+    {
+        SCOPED_TRACE (std::string (preset.name));
+        EXPECT_TRUE (names.insert (preset.name).second) << "named twice";
+        EXPECT_EQ (factory::presetNamed (juce::String (preset.name.data(), preset.name.size()).toUpperCase().toStdString()), &preset);
+        EXPECT_FALSE (preset.sound.empty());
+
+        for (size_t i = 0; i < preset.settings.size(); ++i)
+        {
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[(int) i]);
+            ASSERT_NE (parameter, nullptr);
+            const auto& setting = preset.settings[i];
+            EXPECT_EQ (juce::String (setting.parameterId.data(), setting.parameterId.size()), parameter->getParameterID());
+
+            const auto& range = parameter->getNormalisableRange();
+            EXPECT_GE (setting.value, range.start) << setting.parameterId;
+            EXPECT_LE (setting.value, range.end) << setting.parameterId;
+            // Switches and BPM take whole values only.
+            if (range.interval >= 1.0f)
+            {
+                EXPECT_EQ (setting.value, std::round (setting.value)) << setting.parameterId;
+            }
+
+            // The one named for the pedal is the pedal as it comes.
+            if (preset.name == "Gravelhound")
+            {
+                EXPECT_EQ (setting.value, range.convertFrom0to1 (parameter->getDefaultValue())) << setting.parameterId;
+            }
+        }
+    }
+    EXPECT_EQ (factory::presetNamed ("No Such Sound"), nullptr);
 }

@@ -16,6 +16,7 @@
 #include "BatchShard.h"
 #include "BatchWorker.h"
 #include "BuiltPlugin.h"
+#include "plugin/FactoryPresets.h"
 #include "CsvTable.h"
 #include "IdenticalBuffers.h"
 #include "OfflineRender.h"
@@ -143,6 +144,8 @@ TEST_F (RenderTool, RefusesBadInvocationsWithOneLineAndWritesNothing)
         { { "--shard", "3/2", path ("in.wav"), "-o", path ("batch") }, 2, "not '3/2'" },
         { { "--shard", "1/", path ("in.wav"), "-o", path ("batch") }, 2, "not '1/'" },
         { { "--shard", "-1/2", path ("in.wav"), "-o", path ("batch") }, 2, "not '-1/2'" },
+        { { "--preset", "Loudest", path ("in.wav"), path ("out.wav") }, 2,
+          "no preset 'Loudest'; the presets are: Clean Boost, Gravelhound, Gated Sputter, Glass Lead, Dark Wall, Starved Bias, Tempo Show, Full Gravel" },
         { { "--loud", path ("in.wav"), path ("out.wav") }, 2, "unknown option --loud" },
         { { path ("in.wav") }, 2, "expected INPUT and OUTPUT, got 1 file names" },
         { { path ("in.wav"), path ("in.wav") }, 2, "refusing to overwrite the input" },
@@ -586,13 +589,13 @@ TEST_F (RenderTool, AManifestRendersEachRowAsItsOwnSingleRenderInAnyNumberOfShar
     // Written as a spreadsheet writes it, relative to its own folder; a
     // parameter by name and one by ID.
     folder.getChildFile ("jobs.csv").replaceWithText (juce::String::fromUTF8 (
-        "\xEF\xBB\xBFinput,output,Fuzz,GlassyCleans,automate,tempo,state_in\r\n"
-        "take-0.wav,,8,on,,,\r\n"
-        "take-1.wav,sub/one.flac,2,,\"Tone=0:0,0.2:11;Bias=0:1,0.1:9\",133,\r\n"
-        "\"take, two \xE2\x80\x94 \xC3\xA9.wav\",\"two \"\"quoted\"\".aiff\",,off,,,saved.state\r\n"
+        "\xEF\xBB\xBFinput,output,Fuzz,GlassyCleans,automate,tempo,state_in,preset\r\n"
+        "take-0.wav,,8,on,,,,\r\n"
+        "take-1.wav,sub/one.flac,2,,\"Tone=0:0,0.2:11;Bias=0:1,0.1:9\",133,,\r\n"
+        "\"take, two \xE2\x80\x94 \xC3\xA9.wav\",\"two \"\"quoted\"\".aiff\",,off,,,saved.state,\r\n"
         "\r\n"
-        "take-3.wav,,11,,,,\r\n"
-        "take-4.wav,,0,on,Fuzz=0:11,,saved.state\r\n"));
+        "take-3.wav,,11,,,,,dark wall\r\n"
+        "take-4.wav,,0,on,Fuzz=0:11,,saved.state,\r\n"));
 
     // Each row and the single render with the same flags.
     const std::vector<std::pair<juce::String, juce::StringArray>> rows {
@@ -600,7 +603,7 @@ TEST_F (RenderTool, AManifestRendersEachRowAsItsOwnSingleRenderInAnyNumberOfShar
         { "sub/one.flac", { "--set", "Fuzz=2", "--automate", "Tone=0:0,0.2:11", "--automate", "Bias=0:1,0.1:9", "--tempo", "133",
                             takes[1].getFullPathName() } },
         { "two \"quoted\".aiff", { "--set", "GlassyCleans=off", "--state-in", path ("saved.state"), odd.getFullPathName() } },
-        { "take-3.wav", { "--set", "Fuzz=11", takes[3].getFullPathName() } },
+        { "take-3.wav", { "--preset", "Dark Wall", "--set", "Fuzz=11", takes[3].getFullPathName() } },
         { "take-4.wav", { "--state-in", path ("saved.state"), "--set", "Fuzz=0", "--set", "GlassyCleans=on",
                           "--automate", "Fuzz=0:11", takes[4].getFullPathName() } },
     };
@@ -795,6 +798,44 @@ TEST_F (RenderTool, ReadsEveryHostsSavedStateAndWritesTheFormItsNameAsks)
         // What it saves afterwards is whole and plays as the settings it had.
         ASSERT_EQ (runRenderer ({ "--state-in", path ("after.vstpreset"), input.getFullPathName(), path ("reloaded.wav") }, false).exitCode, 0);
         EXPECT_EQ (bytesOf (folder.getChildFile ("reloaded.wav")), bytesOf (folder.getChildFile ("fuzz-3.wav")));
+    }
+}
+
+TEST_F (RenderTool, FactoryPresetsPlayTheirValuesByNameAndAsTheBuildsVstPresets)
+{
+    const auto listing = runRenderer ({ "--list-presets" }, false);
+    ASSERT_EQ (listing.exitCode, 0);
+    const auto lines = juce::StringArray::fromLines (listing.output.trim());
+    ASSERT_EQ (lines.size(), (int) factory::presets.size());
+
+    ASSERT_EQ (runRenderer ({ input.getFullPathName(), path ("defaults.wav") }, false).exitCode, 0);
+    for (size_t p = 0; p < factory::presets.size(); ++p)
+    {
+        const auto& preset = factory::presets[p];
+        const juce::String name (preset.name.data(), preset.name.size());
+        SCOPED_TRACE (name);
+        EXPECT_EQ (lines[(int) p], name + "\t" + juce::String (preset.sound.data(), preset.sound.size()));
+
+        // The same values as a person would type them.
+        juce::StringArray typed;
+        for (const auto& setting : preset.settings)
+            typed.addArray ({ "--set", juce::String (setting.parameterId.data(), setting.parameterId.size()) + "="
+                                           + juce::String (setting.value) });
+        typed.addArray ({ input.getFullPathName(), path ("typed.wav") });
+        ASSERT_EQ (runRenderer (typed, false).exitCode, 0);
+
+        ASSERT_EQ (runRenderer ({ "--preset", name.toLowerCase(), input.getFullPathName(), path ("named.wav") }, false).exitCode, 0);
+        const auto file = juce::File (GRAVELHOUND_VST3_PRESETS).getChildFile (name + ".vstpreset");
+        ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        ASSERT_EQ (runRenderer ({ "--state-in", file.getFullPathName(), input.getFullPathName(), path ("file.wav") }, false).exitCode, 0);
+
+        const auto typedBytes = bytesOf (folder.getChildFile ("typed.wav"));
+        EXPECT_EQ (bytesOf (folder.getChildFile ("named.wav")), typedBytes);
+        EXPECT_EQ (bytesOf (folder.getChildFile ("file.wav")), typedBytes);
+        if (name == "Gravelhound")
+        {
+            EXPECT_EQ (typedBytes, bytesOf (folder.getChildFile ("defaults.wav")));
+        }
     }
 }
 

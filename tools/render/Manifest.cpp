@@ -4,7 +4,7 @@
 
 namespace
 {
-    const juce::StringArray ownColumns { "input", "output", "automate", "tempo", "state_in" };
+    const juce::StringArray ownColumns { "input", "output", "automate", "tempo", "state_in", "preset" };
 
     juce::String where (const juce::File& manifest, int line, int column = 0, const juce::String& name = {})
     {
@@ -150,6 +150,8 @@ ManifestPlan planManifest (const CsvTable& table, const juce::File& manifest, co
                 cell.options.addArray ({ "--tempo", value });
             else if (kind == "state_in")
                 cell.options.addArray ({ "--state-in", inputFolder.getChildFile (value).getFullPathName() });
+            else if (kind == "preset")
+                cell.options.addArray ({ "--preset", value });
             else
                 cell.options.addArray ({ "--set", name + "=" + value });
 

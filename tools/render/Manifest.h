@@ -5,9 +5,9 @@
 // (relative to the manifest's folder); `output` is where its render goes in
 // the batch's folder (by default the input's name with the batch's ending);
 // `automate` holds lanes as --automate takes them, several separated by ";";
-// `tempo` and `state_in` are --tempo and --state-in; every other column is a
-// parameter by name or ID, its cells in the units or texts --set takes. An
-// empty cell leaves its setting alone.
+// `tempo`, `state_in` and `preset` are --tempo, --state-in and --preset;
+// every other column is a parameter by name or ID, its cells in the units or
+// texts --set takes. An empty cell leaves its setting alone.
 
 #include <functional>
 #include <vector>

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "AudioFiles.h"
+#include "plugin/FactoryPresets.h"
 #include "BatchRender.h"
 #include "BatchWorker.h"
 #include "CsvTable.h"
@@ -138,6 +139,16 @@ namespace
                 return { failed, "cannot use the state file " + options.stateIn.getFullPathName() + ": " + problem };
         }
 
+        if (options.preset.isNotEmpty())
+            for (const auto& setting : factory::presetNamed (options.preset.toStdString())->settings)
+            {
+                auto* parameter = findParameter (plugin, juce::String (setting.parameterId.data(), setting.parameterId.size()));
+                if (parameter == nullptr)
+                    return { failed, "the plug-in has no parameter " + juce::String (setting.parameterId.data(), setting.parameterId.size())
+                                         + " for the preset " + options.preset };
+                parameter->setValueNotifyingHost (normalisedFromPlain (*parameter, setting.value).normalised);
+            }
+
         for (const auto& [key, text] : options.settings)
         {
             auto* parameter = findParameter (plugin, key);
@@ -205,6 +216,22 @@ namespace
         return configured;
     }
 
+    // Writes the plug-in's state to the file, if one is asked for: empty, or why not.
+    juce::String saveState (juce::AudioPluginInstance& plugin, const juce::File& file)
+    {
+        if (file == juce::File())
+            return {};
+
+        const auto state = savedStateFor (plugin, file);
+        if (state.isEmpty())
+            return "the plug-in gave no state to save";
+
+        juce::String error;
+        writeAtomically (file, [&] (const juce::File& temporary) { return temporary.replaceWithData (state.getData(), state.getSize()); },
+                         error);
+        return error;
+    }
+
     // One recording, or the parameter list: what a single render does, and
     // what a batch's worker does for each of its files.
     RenderOutcome run (PluginLoader& loader, const RenderOptions& options)
@@ -226,7 +253,11 @@ namespace
         const auto& lanes = configured.lanes;
 
         if (options.list)
+        {
+            if (const auto saved = saveState (*plugin, options.stateOut); saved.isNotEmpty())
+                return { failed, saved };
             return { done, listParameters (*plugin) };
+        }
 
         // The dry signal is kept only for the plot.
         const auto input = options.plot != juce::File() ? recording.audio : juce::AudioBuffer<float>();
@@ -283,14 +314,8 @@ namespace
                 return { failed, error };
         }
 
-        if (options.stateOut != juce::File())
-        {
-            const auto state = savedStateFor (*plugin, options.stateOut);
-            if (state.isEmpty())
-                return { failed, "the plug-in gave no state to save" };
-            if (! writeAtomically (options.stateOut, [&] (const juce::File& file) { return file.replaceWithData (state.getData(), state.getSize()); }, error))
-                return { failed, error };
-        }
+        if (const auto saved = saveState (*plugin, options.stateOut); saved.isNotEmpty())
+            return { failed, saved };
 
         return { done, "rendered " + juce::String (seconds, 1) + " s in " + juce::String (elapsed, 2) + " s ("
                            + juce::String (juce::roundToInt (seconds / juce::jmax (elapsed, 1e-6))) + "x real time)",
@@ -489,6 +514,13 @@ int main (int argc, char** argv)
     if (parsed.options.help)
     {
         std::cout << renderUsage;
+        return done;
+    }
+    if (parsed.options.listPresets && parsed.error.isEmpty())
+    {
+        for (const auto& preset : factory::presets)
+            std::cout << juce::String (preset.name.data(), preset.name.size()) << "\t"
+                      << juce::String (preset.sound.data(), preset.sound.size()) << "\n";
         return done;
     }
     if (parsed.error.isNotEmpty())

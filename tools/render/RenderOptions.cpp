@@ -2,16 +2,22 @@
 
 #include <cmath>
 
+#include "plugin/FactoryPresets.h"
+
 const char* const renderUsage =
     "usage: gravelhound-render [options] INPUT OUTPUT\n"
     "       gravelhound-render [options] INPUT... -o DIR\n"
     "       gravelhound-render [options] --manifest JOBS.csv -o DIR\n"
-    "       gravelhound-render --list [--plugin PATH] [--state-in FILE] [--set NAME=VALUE ...]\n"
+    "       gravelhound-render --list [--plugin PATH] [--state-in FILE] [--preset NAME] [--set NAME=VALUE ...]\n"
+    "                          [--state-out FILE]\n"
+    "       gravelhound-render --list-presets\n"
     "\n"
     "Renders a WAV, AIFF or FLAC file (mono or stereo) through Gravelhound.vst3 into a file of\n"
     "the same length, rate and channels, whose format follows OUTPUT's ending: .wav, .flac,\n"
     ".aif or .aiff. With -o, renders every INPUT into DIR under its own name.\n"
     "\n"
+    "  --preset NAME      start from a factory preset (after --state-in, before any --set)\n"
+    "  --list-presets     print the factory presets: each name, a tab, and its sound\n"
     "  --set NAME=VALUE   set a parameter by name or ID, in its units or its own text\n"
     "                     (--set Fuzz=8 --set \"Glassy Cleans=on\"); repeatable\n"
     "  --automate NAME=TIME:VALUE,...\n"
@@ -31,14 +37,22 @@ const char* const renderUsage =
     "  --jobs N           a batch's renders at a time (default: one per core)\n"
     "  --manifest JOBS.csv\n"
     "                     a batch with one render per row: columns input, output (in DIR),\n"
-    "                     any parameter by name or ID, automate (lanes split by ;), tempo\n"
-    "                     and state_in, each cell as the option takes it\n"
+    "                     any parameter by name or ID, automate (lanes split by ;), tempo,\n"
+    "                     state_in and preset, each cell as the option takes it\n"
     "  --keep-going       render a manifest's good rows even when some are bad\n"
     "  --shard K/N        render only the K-th of N even parts of the batch: every N-th\n"
     "                     manifest row from the K-th, or of the INPUTs by output name\n"
     "  --plugin PATH      the VST3 bundle (default: the freshly built one, then ~/.vst3,\n"
     "                     then /usr/lib/vst3)\n"
     "  --list             print the parameters with ranges, defaults and current values\n";
+
+juce::StringArray factoryPresetNames()
+{
+    juce::StringArray names;
+    for (const auto& preset : factory::presets)
+        names.add (juce::String (preset.name.data(), preset.name.size()));
+    return names;
+}
 
 ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce::File& workingDirectory, int cores)
 {
@@ -66,11 +80,12 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
         }
 
         if (argument == "--list")        { options.list = true; continue; }
+        if (argument == "--list-presets") { options.listPresets = true; continue; }
         if (argument == "--help")        { options.help = true; continue; }
         if (argument == "--keep-going")  { options.keepGoing = true; continue; }
 
         const juce::StringArray withValue { "--set", "--automate", "--tempo", "--state-in", "--state-out", "--plot", "--bits",
-                                            "--plugin", "-o", "--format", "--jobs", "--manifest", "--shard" };
+                                            "--plugin", "-o", "--format", "--jobs", "--manifest", "--shard", "--preset" };
         if (! withValue.contains (argument))
             return fail ("unknown option " + argument);
 
@@ -81,7 +96,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
         auto file = [&] { return workingDirectory.getChildFile (value); };
 
         // Every file of a batch is rendered with these, paths made absolute.
-        const juce::StringArray perFile { "--set", "--automate", "--tempo", "--state-in", "--bits", "--plugin" };
+        const juce::StringArray perFile { "--set", "--automate", "--tempo", "--state-in", "--bits", "--plugin", "--preset" };
         if (perFile.contains (argument))
             options.perFileArguments.addArray ({ argument, argument == "--state-in" || argument == "--plugin"
                                                                ? file().getFullPathName() : value });
@@ -126,6 +141,12 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
                 return fail ("--jobs takes a number of workers from 1, not '" + value + "'");
             options.jobs = value.getIntValue();
         }
+        else if (argument == "--preset")
+        {
+            if (factory::presetNamed (value.toStdString()) == nullptr)
+                return fail ("no preset '" + value + "'; the presets are: " + factoryPresetNames().joinIntoString (", "));
+            options.preset = value;
+        }
         else if (argument == "--shard")
         {
             options.shard = parseShard (value);
@@ -140,7 +161,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
         else if (argument == "--plugin")     options.plugin = file();
     }
 
-    if (options.help)
+    if (options.help || options.listPresets)
         return parsed;
 
     if (options.list)

@@ -24,12 +24,13 @@ struct RenderOptions
     int jobs = 1;                        // a batch's workers
     juce::File plugin;                   // empty: the default search
     juce::File stateIn, stateOut, plot;  // empty: not asked for
+    juce::String preset;                                           // --preset: a factory preset's name
     std::vector<std::pair<juce::String, juce::String>> settings;   // --set NAME=VALUE, in order
     std::vector<AutomationLane> automation;                        // --automate, in order
     std::optional<double> tempo;
     OutputFormat format = OutputFormat::wav;
     int bitsPerSample = 32;
-    bool list = false, help = false;
+    bool list = false, listPresets = false, help = false;
 
     // The options a batch renders every file with, as they were given.
     juce::StringArray perFileArguments;
@@ -49,3 +50,6 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
                                   int cores = 1);
 
 extern const char* const renderUsage;
+
+// The factory presets' names, as --preset takes them.
+juce::StringArray factoryPresetNames();
