@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# The 64-bit ARM Linux release: the plug-ins and the renderer as a user copies
-# them into their home folder (~/.vst3, ~/.lv2, ~/.clap, ~/.local/bin), so
+# The 64-bit ARM Linux release: the plug-ins, the factory presets and the
+# renderer as a user copies them into their home folder (~/.vst3, ~/.lv2,
+# ~/.clap, ~/.local/bin), so
 #   tar -xzf gravelhound-VERSION-linux-arm64.tar.gz -C ~
 # installs them. Prints the archive's path, then the Debian packages of the
 # shared libraries its binaries link (what the README asks a Raspberry Pi to
 # have installed).
 #
-#   scripts/package-arm64.sh BUILD_DIR OUT_DIR
+#   scripts/package-arm64.sh BUILD_DIR OUT_DIR PRESET_DIR
+#
+# PRESET_DIR holds the factory .vstpresets, which the Linux build writes for
+# every system.
 set -euo pipefail
 
 build="$(cd "$1" && pwd)"
 out="$2"
+presets="$(cd "$3" && pwd)"
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 artefacts="$build/Gravelhound_artefacts/Release"
 archive="$out/gravelhound-${version}-linux-arm64.tar.gz"
@@ -22,6 +27,8 @@ cp -R "$artefacts/VST3/Gravelhound.vst3" "$stage/.vst3/"
 cp -R "$artefacts/LV2/Gravelhound.lv2" "$stage/.lv2/"
 install -m 644 "$artefacts/CLAP/Gravelhound.clap" "$stage/.clap/"
 install -m 755 "$build/tools/gravelhound-render" "$stage/.local/bin/"
+mkdir -p "$stage/.vst3/presets/Pellworth/Gravelhound"
+cp "$presets/"*.vstpreset "$stage/.vst3/presets/Pellworth/Gravelhound/"
 find "$stage" -type d -exec chmod 755 {} +
 find "$stage/.vst3" "$stage/.lv2" -type f -exec chmod 644 {} +
 

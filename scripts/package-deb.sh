@@ -20,12 +20,14 @@ mkdir -p "$stage/DEBIAN" "$out"
 
 install -d "$stage/usr/lib/vst3" "$stage/usr/lib/lv2" "$stage/usr/lib/clap" "$stage/usr/bin" \
     "$stage/usr/share/applications" "$stage/usr/share/icons/hicolor/256x256/apps" \
-    "$stage/usr/share/man/man1" "$stage/usr/share/doc/gravelhound"
+    "$stage/usr/share/man/man1" "$stage/usr/share/doc/gravelhound" "$stage/usr/share/vst3/presets/Pellworth/Gravelhound"
 cp -R "$artefacts/VST3/Gravelhound.vst3" "$stage/usr/lib/vst3/"
 cp -R "$artefacts/LV2/Gravelhound.lv2" "$stage/usr/lib/lv2/"
 install -m 644 "$artefacts/CLAP/Gravelhound.clap" "$stage/usr/lib/clap/"
 install -m 755 "$artefacts/Standalone/Gravelhound" "$stage/usr/bin/gravelhound"
 install -m 755 "$build/tools/gravelhound-render" "$stage/usr/bin/gravelhound-render"
+# The factory presets where VST3 hosts look for every user's.
+install -m 644 "$build/presets/VST3/"*.vstpreset "$stage/usr/share/vst3/presets/Pellworth/Gravelhound/"
 find "$stage/usr/lib" -type f -exec chmod 644 {} +
 find "$stage/usr/lib" -type d -exec chmod 755 {} +
 

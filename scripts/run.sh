@@ -7,7 +7,8 @@ source "$(dirname "$0")/env.sh"
 
 bash "$root/scripts/setup.sh" run
 configure
-build --target Gravelhound_VST3 Gravelhound_LV2 Gravelhound_CLAP Gravelhound_Standalone gravelhound-render
+build --target Gravelhound_VST3 Gravelhound_LV2 Gravelhound_CLAP Gravelhound_Standalone gravelhound-render \
+    gravelhound_factory_presets
 
 # Each format where Linux hosts and desktops look for a user's own.
 artefacts="$build_dir/Gravelhound_artefacts/Release"
@@ -21,6 +22,12 @@ install_bundle() {
 install_bundle "$bundle" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/Gravelhound.lv2" "$HOME/.lv2"
 install_bundle "$artefacts/CLAP/Gravelhound.clap" "$HOME/.clap"
+
+# The factory presets where VST3 hosts look for a user's presets of the plug-in.
+presets="$HOME/.vst3/presets/Pellworth/Gravelhound"
+mkdir -p "$presets"
+cp "$build_dir/presets/VST3/"*.vstpreset "$presets/"
+echo "$(ls "$presets" | wc -l) factory presets installed to $presets"
 
 app="$HOME/.local/bin/gravelhound"
 applications="$HOME/.local/share/applications"

@@ -43,8 +43,9 @@ xvfb-run --auto-servernum ctest --test-dir "$windows_dir" --output-on-failure --
 
 # The Windows installer of what was just tested, installed silently in a fresh
 # Wine prefix, tested there and uninstalled.
-setup="$(bash "$root/scripts/package-windows.sh" "$windows_dir" "$root/dist")"
-xvfb-run --auto-servernum bash "$root/tests/package/windows_installer_under_wine.sh" "$setup" "$windows_dir"
+setup="$(bash "$root/scripts/package-windows.sh" "$windows_dir" "$root/dist" "$build_dir/presets/VST3")"
+xvfb-run --auto-servernum bash "$root/tests/package/windows_installer_under_wine.sh" "$setup" "$windows_dir" \
+    "$build_dir/presets/VST3"
 
 # The 64-bit ARM Linux plug-ins and renderer, cross-built, and only what their
 # tests run there: under qemu's emulator, the vector maths over every float,
@@ -57,7 +58,7 @@ cmake --build "$arm64_dir" --parallel "$(nproc)" --target Gravelhound_VST3 Grave
 ctest --test-dir "$arm64_dir" --output-on-failure --timeout 1200
 
 # The ARM release archive, unpacked into a fresh home folder and played there.
-arm64_release="$(bash "$root/scripts/package-arm64.sh" "$arm64_dir" "$root/dist")"
+arm64_release="$(bash "$root/scripts/package-arm64.sh" "$arm64_dir" "$root/dist" "$build_dir/presets/VST3")"
 bash "$root/tests/package/arm64_archive_in_a_fresh_home.sh" "$(sed -n 1p <<< "$arm64_release")" "$build_dir" \
     "$(sed -n 2p <<< "$arm64_release")"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The 64-bit ARM release unpacked into an empty home folder, as a user does:
-#   - it holds the VST3 bundle, the LV2 bundle, the CLAP and the renderer, each
-#     where hosts (and the shell) look in a home folder, and nothing else;
+#   - it holds the VST3 bundle, the LV2 bundle, the CLAP, the renderer and the
+#     factory presets (the main build's), each where hosts (and the shell) look
+#     in a home folder, and nothing else;
 #   - its renderer and VST3 plug-in, run under the emulator, render the demo
 #     riff to the same bytes as the main build's renderer and plug-in;
 #   - its LV2 Turtle is the main build's, word for word;
@@ -24,7 +25,8 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 tar -xzf "$archive" -C "$home"
 
-expected_files="$(printf '%s\n' \
+presets=("$main_build"/presets/VST3/*.vstpreset)
+expected_files="$( (printf '%s\n' \
     .clap/Gravelhound.clap \
     .local/bin/gravelhound-render \
     .lv2/Gravelhound.lv2/dsp.ttl \
@@ -32,7 +34,11 @@ expected_files="$(printf '%s\n' \
     .lv2/Gravelhound.lv2/manifest.ttl \
     .lv2/Gravelhound.lv2/ui.ttl \
     .vst3/Gravelhound.vst3/Contents/Resources/moduleinfo.json \
-    .vst3/Gravelhound.vst3/Contents/aarch64-linux/Gravelhound.so)"
+    .vst3/Gravelhound.vst3/Contents/aarch64-linux/Gravelhound.so
+    for preset in "${presets[@]}"; do echo ".vst3/presets/Pellworth/Gravelhound/$(basename "$preset")"; done) | LC_ALL=C sort)"
+for preset in "${presets[@]}"; do
+    cmp -s "$preset" "$home/.vst3/presets/Pellworth/Gravelhound/$(basename "$preset")" || fail "$(basename "$preset") is not the main build's"
+done
 actual_files="$(cd "$home" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 [[ "$actual_files" == "$expected_files" ]] || fail "the archive holds:"$'\n'"$actual_files"
 

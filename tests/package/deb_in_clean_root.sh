@@ -6,6 +6,8 @@
 #     depends on, from the archive this machine's apt uses;
 #   - gravelhound-render, finding the plug-in in /usr/lib/vst3 by itself,
 #     renders the demo riff to the same bytes as the build's own renderer;
+#   - the factory presets, where VST3 hosts look for every user's, play as
+#     the build's renderer plays the preset by name;
 #   - lilv finds the LV2 plug-in under /usr/lib/lv2;
 #   - the desktop entry validates;
 #   - apt-get purge leaves none of the package's files behind.
@@ -40,6 +42,12 @@ inside env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install --no-install-recom
 inside gravelhound-render /tmp/dry-riff.wav /tmp/rendered.wav
 cmp "$work/expected.wav" "$system/tmp/rendered.wav" || fail "the installed renderer and plug-in render differently from the build"
 
+"$build/tools/gravelhound-render" --plugin "$build/Gravelhound_artefacts/Release/VST3/Gravelhound.vst3" \
+    --preset "Glass Lead" "$root_dir/demo/dry-riff.wav" "$work/glass-lead.wav" > /dev/null
+inside gravelhound-render --state-in "/usr/share/vst3/presets/Pellworth/Gravelhound/Glass Lead.vstpreset" \
+    /tmp/dry-riff.wav /tmp/glass-lead.wav
+cmp "$work/glass-lead.wav" "$system/tmp/glass-lead.wav" || fail "the installed Glass Lead preset plays differently from the build's"
+
 inside lv2ls | grep -qx 'urn:pellworth:gravelhound' || fail "lilv does not find urn:pellworth:gravelhound under /usr/lib/lv2"
 inside desktop-file-validate /usr/share/applications/gravelhound.desktop || fail "the desktop entry does not validate"
 
@@ -48,7 +56,8 @@ left=0
 while read -r path; do
     [[ -e "$system/$path" && ! -d "$system/$path" ]] && { echo "left behind: /$path"; left=$((left + 1)); }
 done < <(dpkg-deb --fsys-tarfile "$package" | tar -t | sed 's|^\./||')
-for bundle in usr/lib/vst3/Gravelhound.vst3 usr/lib/lv2/Gravelhound.lv2 usr/share/doc/gravelhound; do
+for bundle in usr/lib/vst3/Gravelhound.vst3 usr/lib/lv2/Gravelhound.lv2 usr/share/doc/gravelhound \
+              usr/share/vst3/presets/Pellworth/Gravelhound; do
     [[ -e "$system/$bundle" ]] && { echo "left behind: /$bundle"; left=$((left + 1)); }
 done
 [[ $left -eq 0 ]] || fail "apt-get purge left $left of the package's files behind"
@@ -56,4 +65,4 @@ done
 if [[ $failures -ne 0 ]]; then
     exit 1
 fi
-echo "installed, rendered the same bytes, found by lilv, desktop entry valid, purged without a trace"
+echo "installed, rendered the same bytes, presets in place, found by lilv, desktop entry valid, purged without a trace"

@@ -80,6 +80,8 @@ else
     [[ -f "$home/.vst3/Gravelhound.vst3/Contents/x86_64-linux/Gravelhound.so" ]] || fail "no VST3 module in ~/.vst3/Gravelhound.vst3"
     [[ -f "$home/.lv2/Gravelhound.lv2/manifest.ttl" ]] || fail "no LV2 bundle in ~/.lv2/Gravelhound.lv2"
     [[ -f "$home/.clap/Gravelhound.clap" ]] || fail "no ~/.clap/Gravelhound.clap"
+    [[ -f "$home/.vst3/presets/Pellworth/Gravelhound/Glass Lead.vstpreset" ]] ||
+        fail "no factory presets in ~/.vst3/presets/Pellworth/Gravelhound"
     [[ -x "$home/.local/bin/gravelhound" ]] || fail "no app at ~/.local/bin/gravelhound"
     grep -qx 'Exec=/root/.local/bin/gravelhound' "$home/.local/share/applications/gravelhound.desktop" 2> /dev/null ||
         fail "no menu entry starting ~/.local/bin/gravelhound in ~/.local/share/applications/gravelhound.desktop"

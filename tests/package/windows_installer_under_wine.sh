@@ -5,12 +5,13 @@
 # module conformance tests passing against the installed VST3; then a silent
 # uninstall that takes every file and the list's entry away again.
 #
-#   tests/package/windows_installer_under_wine.sh SETUP WINDOWS_BUILD_DIR
+#   tests/package/windows_installer_under_wine.sh SETUP WINDOWS_BUILD_DIR PRESET_DIR
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 setup="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 build="$(cd "$2" && pwd)"
+presets="$(cd "$3" && pwd)"
 artefacts="$build/Gravelhound_artefacts/Release"
 
 work="$(mktemp -d)"
@@ -32,6 +33,9 @@ declare -A installed=(
     ["Program Files/Common Files/CLAP/Gravelhound.clap"]="$artefacts/CLAP/Gravelhound.clap"
     ["Program Files/Gravelhound/Gravelhound.exe"]="$artefacts/Standalone/Gravelhound.exe"
 )
+for preset in "$presets"/*.vstpreset; do
+    installed["ProgramData/VST3 Presets/Pellworth/Gravelhound/$(basename "$preset")"]="$preset"
+done
 others=("Program Files/Gravelhound/Uninstall.exe" "ProgramData/Microsoft/Windows/Start Menu/Programs/Gravelhound.lnk")
 
 run "$setup" /S
@@ -59,7 +63,8 @@ GRAVELHOUND_VST3_UNDER_TEST='C:\Program Files\Common Files\VST3\Gravelhound.vst3
 run 'C:\Program Files\Gravelhound\Uninstall.exe' /S
 settle
 
-for path in "${!installed[@]}" "${others[@]}" "Program Files/Gravelhound" "Program Files/Common Files/VST3/Gravelhound.vst3"; do
+for path in "${!installed[@]}" "${others[@]}" "Program Files/Gravelhound" "Program Files/Common Files/VST3/Gravelhound.vst3" \
+            "ProgramData/VST3 Presets"; do
     [[ ! -e "$drive/$path" ]] || fail "the uninstaller left C:/$path"
 done
 run reg query "$key" >/dev/null 2>&1 && fail "the uninstall entry stays"
