@@ -115,6 +115,13 @@ namespace
     juce::String settingsText (const RenderOptions& options)
     {
         juce::StringArray parts;
+        if (options.stateIn != juce::File())
+            parts.add (options.stateIn.getFileName());
+        if (options.preset.isNotEmpty())
+        {
+            const auto name = factory::presetNamed (options.preset.toStdString())->name;
+            parts.add ("the preset " + juce::String (name.data(), name.size()));
+        }
         for (const auto& [name, value] : options.settings)
             parts.add (name + "=" + value);
         for (const auto& lane : options.automation)
