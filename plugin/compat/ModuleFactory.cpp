@@ -2,7 +2,8 @@
 // object of its own, which the host releases on its own. Each one lists the
 // framework's classes, the component and the controller, unchanged, and then
 // the compatibility class, which the framework release the module is built
-// with predates.
+// with predates. The component it makes is the framework's, guarded against
+// saved states the framework would read past their end.
 //
 // The framework's VST3 client is compiled with its entry point renamed to
 // frameworkGetPluginFactory (a definition on that one source file), so the
@@ -11,8 +12,12 @@
 
 #include <mutex>
 
+#include <cstring>
+
 #include "CompatibilityClass.h"
+#include "GuardedComponent.h"
 #include "ModuleObject.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 using namespace Steinberg;
 
@@ -36,6 +41,11 @@ namespace
             shared->queryInterface (IPluginFactory3::iid, reinterpret_cast<void**> (&framework));
             shared->release();
             frameworkClasses = framework->countClasses();
+
+            for (int32 i = 0; i < frameworkClasses; ++i)
+                if (PClassInfo info; framework->getClassInfo (i, &info) == kResultOk
+                                     && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                    std::memcpy (componentClass, info.cid, sizeof (TUID));
         }
 
         ~ModuleFactory() override
@@ -83,6 +93,16 @@ namespace
                 return interfaceId == nullptr ? kInvalidArgument : compatibilityClass::createInstance (interfaceId, instance);
             }
 
+            if (classId != nullptr && FUnknownPrivate::iidEqual (classId, componentClass))
+            {
+                *instance = nullptr;
+                Vst::IComponent* component = nullptr;
+                const auto made = framework->createInstance (classId, Vst::IComponent::iid, reinterpret_cast<void**> (&component));
+                if (made != kResultOk || component == nullptr)
+                    return made != kResultOk ? made : kResultFalse;
+                return guardedComponent::hand (component, interfaceId, instance);
+            }
+
             return framework->createInstance (classId, interfaceId, instance);
         }
 
@@ -121,6 +141,7 @@ namespace
 
         IPluginFactory3* framework = nullptr;
         int32 frameworkClasses = 0;
+        TUID componentClass {};
     };
 }
 

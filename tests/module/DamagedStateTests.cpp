@@ -2,6 +2,7 @@
 // instances of one loaded module, in one process, each restored from what the
 // host's project file holds.
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -61,4 +62,105 @@ TEST_F (BuiltModule, ADamagedStateSpoilsNoOtherInstancesSave)
         EXPECT_EQ (parameterValues (reread), parameterValues (*instance));
         EXPECT_EQ (reread.saveState(), saved);
     }
+}
+
+namespace
+{
+    void putBigEndian (std::vector<char>& bytes, size_t at, uint32 value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes.at (at + (size_t) i) = (char) (value >> (24 - 8 * i));
+    }
+
+    void putLittleEndian (std::vector<char>& bytes, size_t at, uint64 value, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            bytes.at (at + (size_t) i) = (char) (value >> (8 * i));
+    }
+
+    void appendLittleEndian (std::vector<char>& bytes, uint64 value, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            bytes.push_back ((char) (value >> (8 * i)));
+    }
+
+    void appendText (std::vector<char>& bytes, const std::string& text)
+    {
+        for (const auto c : text)
+            bytes.push_back (c);
+    }
+
+    // A .vstpreset as a host that passes the whole file would: the header,
+    // the component's state as its one chunk, and the chunk list.
+    std::vector<char> presetFileAround (const std::vector<char>& componentState)
+    {
+        std::vector<char> file;
+        appendText (file, "VST3");
+        appendLittleEndian (file, 1, 4);
+        appendText (file, std::string (32, '0'));
+        appendLittleEndian (file, 48 + componentState.size(), 8);
+        for (const auto c : componentState)
+            file.push_back (c);
+        appendText (file, "List");
+        appendLittleEndian (file, 1, 4);
+        appendText (file, "Comp");
+        appendLittleEndian (file, 48, 8);
+        appendLittleEndian (file, componentState.size(), 8);
+        return file;
+    }
+}
+
+// The wrappers a VST2-compatible state comes in state their own lengths and
+// offsets; damaged ones once sent the module reading past the state's end,
+// and the host that opened the project crashed.
+TEST_F (BuiltModule, ADamagedStateWrapperIsRefusedAndChangesNothing)
+{
+    HostedInstance instance (factory(), hostApplication);
+    ASSERT_TRUE (instance.isComplete());
+    const auto canaryBlob = canary::stateBlob();
+    instance.restoreState ({ canaryBlob.begin(), canaryBlob.end() });
+    const auto good = instance.saveState();
+    ASSERT_GE (good.size(), 176u);
+    ASSERT_EQ (std::string (good.data(), 4), "VstW");
+
+    auto hugeHeader = good;
+    putBigEndian (hugeHeader, 4, 0x7ffffff0u);
+    auto headerPastTheEnd = good;
+    putBigEndian (headerPastTheEnd, 4, (uint32) good.size());
+    auto shortBank = good;
+    shortBank.resize (16 + 100);
+    auto negativeChunk = good;
+    putBigEndian (negativeChunk, 16 + 156, 0x80000000u);
+    auto presetListPastTheEnd = presetFileAround (good);
+    putLittleEndian (presetListPastTheEnd, 40, 0x7fffff00u, 8);
+    auto presetChunkBefore = presetFileAround (good);
+    putLittleEndian (presetChunkBefore, presetChunkBefore.size() - 16, (uint64) -40, 8);
+
+    const std::pair<const char*, std::vector<char>> cases[] {
+        { "a header length of 2 GB", hugeHeader },
+        { "a header length past the end", headerPastTheEnd },
+        { "a bank cut inside its header", shortBank },
+        { "a negative chunk size", negativeChunk },
+        { "VstW and nothing more", { 'V', 's', 't', 'W', 0 } },
+        { "a bank of four bytes", { 'C', 'c', 'n', 'K' } },
+        { "a preset file whose chunk list lies past its end", presetListPastTheEnd },
+        { "a preset file whose chunk starts before the file", presetChunkBefore },
+    };
+
+    for (const auto& [name, bytes] : cases)
+    {
+        SCOPED_TRACE (name);
+        auto copy = bytes;
+        auto stream = owned (new MemoryStream (copy.data(), (TSize) copy.size()));
+        EXPECT_EQ (instance.component->setState (stream), kResultFalse);
+        EXPECT_EQ (instance.saveState(), good);
+    }
+
+    // A sound preset file, passed whole as some hosts do, still loads.
+    HostedInstance fresh (factory(), hostApplication);
+    ASSERT_TRUE (fresh.isComplete());
+    auto whole = presetFileAround (good);
+    auto stream = owned (new MemoryStream (whole.data(), (TSize) whole.size()));
+    EXPECT_EQ (fresh.component->setState (stream), kResultTrue);
+    EXPECT_EQ (fresh.saveState(), good);
 }
