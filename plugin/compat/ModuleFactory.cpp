@@ -93,7 +93,7 @@ namespace
                 return interfaceId == nullptr ? kInvalidArgument : compatibilityClass::createInstance (interfaceId, instance);
             }
 
-            if (classId != nullptr && FUnknownPrivate::iidEqual (classId, componentClass))
+            if (classId != nullptr && std::memcmp (classId, componentClass, sizeof (TUID)) == 0)
             {
                 *instance = nullptr;
                 Vst::IComponent* component = nullptr;

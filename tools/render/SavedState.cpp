@@ -13,17 +13,23 @@ namespace
     constexpr const char* hostStateTag = "VST3PluginState";
     constexpr const char* componentTag = "IComponent";
 
-    struct PresetAccess final : juce::ExtensionsVisitor
+    // Hands the plug-in's VST3 side to `use` while the framework holds it:
+    // the object it shows a visitor lives only for the visit. False when the
+    // plug-in is not a VST3.
+    template <typename Use>
+    bool withVst3Client (juce::AudioPluginInstance& plugin, Use&& use)
     {
-        void visitVST3Client (const VST3Client& client) override   { vst3 = &client; }
-        const VST3Client* vst3 = nullptr;
-    };
+        struct Visit final : juce::ExtensionsVisitor
+        {
+            explicit Visit (Use& u) : useIt (u) {}
+            void visitVST3Client (const VST3Client& client) override   { useIt (client); visited = true; }
+            Use& useIt;
+            bool visited = false;
+        };
 
-    const juce::ExtensionsVisitor::VST3Client* vst3Of (juce::AudioPluginInstance& plugin)
-    {
-        PresetAccess access;
-        plugin.getExtensions (access);
-        return access.vst3;
+        Visit visit (use);
+        plugin.getExtensions (visit);
+        return visit.visited;
     }
 
     // The framework's VST3 client keeps the plug-in's own state after a
@@ -50,8 +56,9 @@ juce::String loadSavedState (juce::AudioPluginInstance& plugin, const juce::Memo
 {
     if (startsWith (bytes, "VST3"))
     {
-        const auto* vst3 = vst3Of (plugin);
-        if (vst3 == nullptr || ! vst3->setPreset (bytes))
+        bool loaded = false;
+        withVst3Client (plugin, [&] (const juce::ExtensionsVisitor::VST3Client& vst3) { loaded = vst3.setPreset (bytes); });
+        if (! loaded)
             return "a .vstpreset that is damaged or for another plug-in";
 
         // The host's copies of the parameters are refreshed only when a state
@@ -86,8 +93,9 @@ juce::MemoryBlock savedStateFor (juce::AudioPluginInstance& plugin, const juce::
 {
     if (file.hasFileExtension (".vstpreset"))
     {
-        const auto* vst3 = vst3Of (plugin);
-        return vst3 != nullptr ? vst3->getPreset() : juce::MemoryBlock();
+        juce::MemoryBlock preset;
+        withVst3Client (plugin, [&] (const juce::ExtensionsVisitor::VST3Client& vst3) { preset = vst3.getPreset(); });
+        return preset;
     }
 
     juce::MemoryBlock state;
