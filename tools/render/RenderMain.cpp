@@ -430,10 +430,10 @@ namespace
             return { badUsage, plan.error };
 
         // A cell's options are often repeated down a column: each is checked once.
-        std::map<juce::String, juce::String> answers;
+        std::map<std::string, juce::String> answers;
         auto problemWith = [&] (const juce::StringArray& arguments)
         {
-            const auto key = arguments.joinIntoString ("\n");
+            const auto key = encodeJob (arguments);
             if (const auto known = answers.find (key); known != answers.end())
                 return known->second;
 
