@@ -4,18 +4,10 @@
 
 #include "ClapParameterIds.h"
 
-ClapParameters::ClapParameters (GravelhoundAudioProcessor& p) : processor (p)
+ClapParameters::ClapParameters (GravelhoundAudioProcessor& processor) : values (processor)
 {
-    const auto& all = processor.getParameters();
-    jassert ((std::uint32_t) all.size() == processorCount);
-
-    for (std::uint32_t i = 0; i < processorCount; ++i)
-    {
-        parameters[i] = static_cast<juce::RangedAudioParameter*> (all[(int) i]);
-        const auto& id = parameters[i]->getParameterID();
-        raw[i] = processor.parameters.getRawParameterValue (id);
-        ids[i] = clapIds::forParameter (id.toStdString());
-    }
+    for (std::uint32_t i = 0; i < HostValues::count; ++i)
+        ids[i] = clapIds::forParameter (values.parameter (i).getParameterID().toStdString());
 
     ids[bypassIndex] = clapIds::bypass;
 }
@@ -44,7 +36,7 @@ void ClapParameters::describe (std::uint32_t index, clap_param_info_t& info) con
         return;
     }
 
-    const auto* parameter = parameters[index];
+    const auto* parameter = &values.parameter (index);
     const auto& range = parameter->getNormalisableRange();
 
     // Switches and whole numbers take only their steps.
@@ -62,7 +54,7 @@ double ClapParameters::value (std::uint32_t index) const
 {
     if (index == bypassIndex)
         return bypassed() ? 1.0 : 0.0;
-    return raw[index]->load();
+    return values.value (index);
 }
 
 juce::String ClapParameters::text (std::uint32_t index, double plain) const
@@ -70,13 +62,13 @@ juce::String ClapParameters::text (std::uint32_t index, double plain) const
     if (index == bypassIndex)
         return bypass.getText (bypass.convertTo0to1 ((float) plain), CLAP_NAME_SIZE - 1);
 
-    const auto* parameter = parameters[index];
+    const auto* parameter = &values.parameter (index);
     return parameter->getText (parameter->convertTo0to1 ((float) plain), CLAP_NAME_SIZE - 1);
 }
 
 double ClapParameters::valueForText (std::uint32_t index, const juce::String& text) const
 {
-    const auto& parameter = index == bypassIndex ? bypass : *parameters[index];
+    const auto& parameter = index == bypassIndex ? bypass : values.parameter (index);
     return parameter.convertFrom0to1 (parameter.getValueForText (text));
 }
 
@@ -88,41 +80,10 @@ void ClapParameters::setFromHost (std::uint32_t index, double plain)
         return;
     }
 
-    // As the VST3 client does: nothing happens unless the value moves, and
-    // the chain then reads the value the framework's own listener would
-    // have given it.
-    auto* parameter = parameters[index];
-    const auto normalised = parameter->convertTo0to1 ((float) plain);
-    if (parameter->getValue() == normalised)
-        return;
-
-    parameter->setValue (normalised);
-    raw[index]->store (parameter->convertFrom0to1 (parameter->getValue()));
-    setByHost[index].store (true);
-}
-
-void ClapParameters::publishHostValues()
-{
-    static const juce::Identifier idProperty ("id"), valueProperty ("value");
-    const juce::ScopedValueSetter<bool> whilePublishing (isPublishing, true);
-
-    for (std::uint32_t i = 0; i < processorCount; ++i)
-    {
-        if (! setByHost[i].exchange (false))
-            continue;
-
-        // The tree is what the state is saved from; its listener finds the
-        // parameter already at this value and does nothing more.
-        auto* parameter = parameters[i];
-        auto child = processor.parameters.state.getChildWithProperty (idProperty, parameter->getParameterID());
-        if (child.isValid())
-            child.setProperty (valueProperty, raw[i]->load(), nullptr);
-
-        parameter->sendValueChangedMessageToListeners (parameter->getValue());
-    }
+    values.set (index, plain);
 }
 
 double ClapParameters::plainValue (int parameterIndex, float normalised) const
 {
-    return parameters[(size_t) parameterIndex]->convertFrom0to1 (normalised);
+    return values.parameter ((std::uint32_t) parameterIndex).convertFrom0to1 (normalised);
 }

@@ -3,21 +3,16 @@
 // The processor's nine parameters and the client's bypass as a CLAP host sees
 // them: plain values in each parameter's own units and range, the names,
 // defaults and texts the parameters themselves give, and the VST3 module's
-// numbers for them.
-//
-// A host's value reaches the chain without a lock: from the audio thread, the
-// parameter and the raw value the chain reads are set directly, and the
-// framework's listeners (the editor's knob) and the tree the state is saved
-// from hear of it later, on the message thread.
+// numbers for them. Values reach the chain by the path every client of ours
+// shares (HostValues).
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <optional>
 
 #include <clap/ext/params.h>
 
-#include "plugin/PluginProcessor.h"
+#include "plugin/HostValues.h"
 
 class ClapParameters
 {
@@ -41,26 +36,21 @@ public:
     void setFromHost (std::uint32_t index, double value);
     bool bypassed() const   { return bypass.getValue() >= 0.5f; }
 
-    // On the message thread: the framework's listeners and the saved tree
-    // catch up with what the host set. While they do, publishing() is true,
-    // so that the client does not send those values back.
-    void publishHostValues();
-    bool publishing() const   { return isPublishing; }
+    // On the message thread: what the host set reaches the framework's
+    // listeners and the saved tree (HostValues::publish).
+    void publishHostValues()   { values.publish(); }
+    bool publishing() const   { return values.publishing(); }
 
     // The plain value of a processor's parameter for its 0 to 1 value, as the
     // framework's listeners report it.
     double plainValue (int parameterIndex, float normalised) const;
 
 private:
-    static constexpr std::uint32_t processorCount = count - 1;
+    static_assert (HostValues::count == bypassIndex);
 
-    GravelhoundAudioProcessor& processor;
-    std::array<juce::RangedAudioParameter*, processorCount> parameters {};
-    std::array<std::atomic<float>*, processorCount> raw {};
+    HostValues values;
     std::array<clap_id, count> ids {};
     // The VST3 client's own bypass, for its name and texts.
     juce::AudioParameterBool bypassSwitch { juce::ParameterID { "byps", 0 }, "Bypass", false };
     juce::RangedAudioParameter& bypass = bypassSwitch;
-    std::array<std::atomic<bool>, processorCount> setByHost {};
-    bool isPublishing = false;
 };

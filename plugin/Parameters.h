@@ -2,21 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The nine parameter IDs: the one vocabulary by which the chain, the editor,
-// host automation and the saved state refer to parameters. Hosts and saved
-// projects key on these strings, so they never change.
-namespace ParameterIDs
-{
-    inline constexpr auto fuzz         = "Fuzz";
-    inline constexpr auto bpmMode      = "BPMMode";
-    inline constexpr auto bpm          = "BPM";
-    inline constexpr auto bpmHost      = "BPM_Host";
-    inline constexpr auto tone         = "Tone";
-    inline constexpr auto bass         = "Bass";
-    inline constexpr auto gate         = "Gate";
-    inline constexpr auto bias         = "Bias";
-    inline constexpr auto glassyCleans = "GlassyCleans";
-}
+#include "plugin/ParameterTable.h"
 
 // A switch parameter counts as on strictly above the middle of its range.
 inline bool isSwitchOn (float rawValue) noexcept { return rawValue > 0.5f; }

@@ -98,6 +98,18 @@ void GravelhoundAudioProcessor::settleAfterRestore()
     handOver.store (ready, std::memory_order_release);
 }
 
+void GravelhoundAudioProcessor::settleInPlace()
+{
+    if (warmUpBuffer.getNumSamples() == 0)
+        return;
+
+    // What an earlier restore settled was settled for older values.
+    auto expected = (int) ready;
+    handOver.compare_exchange_strong (expected, empty, std::memory_order_acquire);
+
+    warmUp (*this, scratch);
+}
+
 void GravelhoundAudioProcessor::takeSettledState()
 {
     auto expected = (int) ready;

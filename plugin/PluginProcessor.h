@@ -46,6 +46,14 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // For a client whose host gives its first values only with its first
+    // block: warms the chain up again, in place, with the values set now, so
+    // that the block starts as settled as if they had been there when
+    // playback was prepared. On the audio thread, after prepareToPlay and
+    // with no restore beside it; it allocates nothing and takes no lock, and
+    // costs one warm-up.
+    void settleInPlace();
+
     // The whole audio path: beat clock, then the six stages, in place.
     void processChain (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 

@@ -53,6 +53,9 @@ test_packages=(
     # a real audio server for the app and for jalv, a second real LV2 host,
     # and the X client that closes and clicks the app's windows
     jackd2 jalv python3-xlib
+    # LV2 hosts that speak only audio and control ports: lv2proc, offline,
+    # and Audacity; and lilv's lv2info, which shows the bundle as hosts read it
+    lv2proc audacity lilv-utils
     # a CLAP host that is not ours: Qtractor's plug-in scanner
     qtractor
     # the Debian package: its manual page, its check, and the clean Debian 12

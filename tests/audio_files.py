@@ -37,14 +37,26 @@ def read_float_wav(path):
     sys.exit("%s: no audio" % path)
 
 
-def write_float_wav(path, samples):
-    """A mono 32-bit float WAV file at RATE."""
+def write_float_wav(path, samples, channels=1):
+    """A 32-bit float WAV file at RATE, its samples interleaved."""
     data = samples.tobytes()
     header = (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt "
-              + struct.pack("<IHHIIHH", 16, 3, 1, RATE, RATE * 4, 4, 32)
+              + struct.pack("<IHHIIHH", 16, 3, channels, RATE, RATE * 4 * channels, 4 * channels, 32)
               + b"data" + struct.pack("<I", len(data)))
     with open(path, "wb") as f:
         f.write(header + data)
+
+
+def read_float_samples(path):
+    """Every sample of a 32-bit float WAV file, interleaved as stored."""
+    data = open(path, "rb").read()
+    read_float_wav(path)
+    for name, offset, size in chunks(data):
+        if name == b"data":
+            samples = array.array("f")
+            samples.frombytes(data[offset:offset + size])
+            return samples
+    sys.exit("%s: no audio" % path)
 
 
 def read_riff(path, samples):

@@ -1,9 +1,9 @@
 # Cross-compiles for 64-bit ARM Linux with Debian's cross compilers, against
 # the :arm64 libraries that multi-arch installs beside this machine's own (in
 # /usr/lib/aarch64-linux-gnu). What must run for the target, at build time (the
-# LV2 Turtle helper, the bundle's description writer, both of which load the
-# built library) and in the tests, runs under qemu's user-mode emulator; the
-# framework's juceaide is Debian's own program for this machine.
+# VST3 bundle's description writer, which loads the built module) and in the
+# tests, runs under qemu's user-mode emulator; the framework's juceaide is
+# Debian's own program for this machine, and so is the LV2 Turtle writer.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)

@@ -1,7 +1,7 @@
 // The LV2 plug-in, loaded through lilv as LV2 hosts load it, against the VST3
 // module: the same processor stands behind both, so for the same signal and
-// knobs they must give the same bits, and an LV2 host's saved state must bring
-// a new instance back to the same sound.
+// knobs they must give the same bits, however an LV2 host gives its values:
+// on the ports before activating, only with the first run, or while playing.
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,7 @@
 
 #include "HostedInstance.h"
 #include "Lv2Host.h"
+#include "plugin/FactoryPresets.h"
 
 using namespace moduleHost;
 
@@ -19,21 +20,22 @@ namespace
 constexpr auto pluginUri = "urn:pellworth:gravelhound";
 constexpr int blocks = 94; // a second at 48 kHz
 
-// Knobs by the names both formats show, at plain values whose normalised
-// form is exact, so that both formats hand the processor the same float.
+// Knobs by ID, at plain values whose normalised form is exact, so that both
+// formats hand the processor the same float.
 using Knobs = std::vector<std::pair<std::string, float>>;
 
 struct Setting
 {
     const char* name;
     Knobs knobs;
-    int fromBlock; // where the knobs move, as a user turns them while playing
+    int fromBlock; // 0: given before playing; later: turned while playing
 };
 
 const Setting settings[] = {
     { "defaults", {}, 0 },
-    { "full fuzz with Glassy Cleans", { { "Fuzz", 11.0f }, { "Glassy Cleans", 1.0f } }, 0 },
+    { "full fuzz with Glassy Cleans", { { "Fuzz", 11.0f }, { "GlassyCleans", 1.0f } }, 0 },
     { "tone, bass, gate and bias", { { "Tone", 8.25f }, { "Bass", 5.5f }, { "Gate", 2.75f }, { "Bias", 7.5f } }, 0 },
+    { "fuzz turned up in the second run", { { "Fuzz", 8.25f } }, 1 },
     { "fuzz turned up while playing", { { "Fuzz", 8.25f } }, 40 },
 };
 
@@ -44,20 +46,16 @@ protected:
     {
         BuiltModule::SetUp();
         ASSERT_NE (bundle.plugin(), nullptr) << pluginUri << " is not in " << GRAVELHOUND_BUILT_LV2;
-        for (const auto& parameter : bundle.parameters())
-            lv2Parameters[parameter.label] = parameter;
+        for (const auto& port : bundle.parameters())
+            lv2Parameters[port.symbol] = port;
     }
 
-    // The VST3 controller's parameters by title.
-    std::map<std::string, Vst::ParameterInfo> vst3Parameters (HostedInstance& instance)
+    // The VST3 controller's parameters, in its order.
+    std::vector<Vst::ParameterInfo> vst3Parameters (HostedInstance& instance)
     {
-        std::map<std::string, Vst::ParameterInfo> result;
-        for (int32 i = 0; i < instance.controller->getParameterCount(); ++i)
-        {
-            Vst::ParameterInfo info {};
-            instance.controller->getParameterInfo (i, info);
-            result[fromUtf16 (info.title)] = info;
-        }
+        std::vector<Vst::ParameterInfo> result (instance.controller->getParameterCount());
+        for (int32 i = 0; i < (int32) result.size(); ++i)
+            instance.controller->getParameterInfo (i, result[(size_t) i]);
         return result;
     }
 
@@ -66,45 +64,70 @@ protected:
     // a project sets them.
     enum class Vst3Knobs { whilePlaying, beforeSwitchingOn };
 
-    std::vector<StereoBlock> renderVst3 (const Setting& setting, double rate,
-                                         Vst3Knobs when = Vst3Knobs::whilePlaying, int length = blocks)
+    std::vector<StereoBlock> renderVst3 (const Knobs& knobs, Vst3Knobs when, int fromBlock, double rate,
+                                         int length = blocks)
     {
         HostedInstance instance (factory(), hostApplication);
         EXPECT_TRUE (instance.isComplete());
-        const auto ids = vst3Parameters (instance);
-        const auto normalised = [&] (const std::string& name, float plain)
+        const auto info = vst3Parameters (instance);
+        const auto normalised = [&] (const std::string& symbol, float plain)
         {
-            const auto& range = lv2Parameters.at (name);
-            return (plain - range.minimum) / (range.maximum - range.minimum);
+            const auto& port = lv2Parameters.at (symbol);
+            return (plain - port.minimum) / (port.maximum - port.minimum);
         };
 
         instance.startProcessing ([&]
         {
             if (when == Vst3Knobs::beforeSwitchingOn)
-                for (const auto& [name, plain] : setting.knobs)
-                    instance.controller->setParamNormalized (ids.at (name).id, normalised (name, plain));
+                for (const auto& [symbol, plain] : knobs)
+                    instance.controller->setParamNormalized (vst3Id (info, symbol), normalised (symbol, plain));
         }, rate);
 
         std::vector<StereoBlock> output;
         for (int block = 0; block < length; ++block)
         {
             ParameterChanges changes;
-            if (block == setting.fromBlock && when == Vst3Knobs::whilePlaying)
-                for (const auto& [name, plain] : setting.knobs)
-                    changes.set (ids.at (name).id, normalised (name, plain));
+            if (block == fromBlock && when == Vst3Knobs::whilePlaying)
+                for (const auto& [symbol, plain] : knobs)
+                    changes.set (vst3Id (info, symbol), normalised (symbol, plain));
             output.push_back (instance.process (pluckedNotes (block), &changes));
         }
         return output;
     }
 
-    std::vector<StereoBlock> renderLv2 (lv2Host::Instance& instance, const Setting& setting, int length = blocks)
+    // The VST3's ID for a parameter, found by its name.
+    Vst::ParamID vst3Id (const std::vector<Vst::ParameterInfo>& info, const std::string& symbol)
     {
+        for (const auto& parameter : info)
+            if (fromUtf16 (parameter.title) == lv2Parameters.at (symbol).name)
+                return parameter.id;
+        ADD_FAILURE() << "the VST3 has no " << symbol;
+        return 0;
+    }
+
+    // The VST3 as an LV2 host would hear it for this setting.
+    std::vector<StereoBlock> expectedVst3 (const Setting& setting, double rate, int length = blocks)
+    {
+        return renderVst3 (setting.knobs, setting.fromBlock == 0 ? Vst3Knobs::beforeSwitchingOn : Vst3Knobs::whilePlaying,
+                           setting.fromBlock, rate, length);
+    }
+
+    enum class FirstValues { beforeActivating, withTheFirstRun };
+
+    std::vector<StereoBlock> renderLv2 (const Setting& setting, double rate,
+                                        FirstValues first = FirstValues::beforeActivating, int length = blocks)
+    {
+        lv2Host::Instance instance (bundle, rate);
+        EXPECT_TRUE (instance.isValid());
+        if (first == FirstValues::withTheFirstRun)
+            instance.activate();
+
         std::vector<StereoBlock> output;
         for (int block = 0; block < length; ++block)
         {
             if (block == setting.fromBlock)
-                for (const auto& [name, plain] : setting.knobs)
-                    instance.set (lv2Parameters.at (name).uri, plain);
+                for (const auto& [symbol, plain] : setting.knobs)
+                    instance.set (symbol, plain);
             StereoBlock result (blockSize);
             result.channels = instance.run (pluckedNotes (block).channels);
             output.push_back (result);
@@ -124,23 +147,24 @@ protected:
     }
 
     lv2Host::Bundle bundle { GRAVELHOUND_BUILT_LV2, pluginUri };
-    lv2Host::UridMap urids;
-    std::map<std::string, lv2Host::Parameter> lv2Parameters;
+    std::map<std::string, lv2Host::ControlPort> lv2Parameters;
 };
 
-TEST_F (Lv2Format, ShowsTheKnobsWithTheVst3sNamesRangesAndDefaults)
+TEST_F (Lv2Format, HasAPortForEachParameterWithTheVst3sNamesOrderRangesAndDefaults)
 {
     HostedInstance instance (factory(), hostApplication);
     ASSERT_TRUE (instance.isComplete());
     const auto vst3 = vst3Parameters (instance);
+    const auto ports = bundle.parameters();
 
-    // Every parameter but the host's own bypass, which LV2 hosts provide themselves.
-    EXPECT_EQ (lv2Parameters.size() + 1, vst3.size());
-    for (const auto& [label, parameter] : lv2Parameters)
+    // Every parameter but the VST3 client's own bypass, in the same order.
+    ASSERT_EQ (ports.size() + 1, vst3.size());
+    for (size_t i = 0; i < ports.size(); ++i)
     {
-        SCOPED_TRACE (label);
-        ASSERT_EQ (vst3.count (label), 1u);
-        const auto& info = vst3.at (label);
+        const auto& port = ports[i];
+        const auto& info = vst3[i];
+        SCOPED_TRACE (port.symbol);
+        EXPECT_EQ (port.name, fromUtf16 (info.title));
 
         // The VST3 shows its ranges as text at either end.
         const auto textAt = [&] (Vst::ParamValue normalised)
@@ -149,24 +173,33 @@ TEST_F (Lv2Format, ShowsTheKnobsWithTheVst3sNamesRangesAndDefaults)
             instance.controller->getParamStringByValue (info.id, normalised, text);
             return fromUtf16 (text);
         };
-        const auto lowest = textAt (0.0), highest = textAt (1.0);
-
-        if (parameter.toggled)
+        if (info.stepCount == 1)
         {
-            EXPECT_EQ (info.stepCount, 1);
-            EXPECT_EQ (parameter.minimum, 0.0f);
-            EXPECT_EQ (parameter.maximum, 1.0f);
+            EXPECT_TRUE (port.toggled);
+            EXPECT_EQ (port.minimum, 0.0f);
+            EXPECT_EQ (port.maximum, 1.0f);
         }
         else
         {
-            EXPECT_EQ (parameter.minimum, std::stof (lowest)) << lowest;
-            EXPECT_EQ (parameter.maximum, std::stof (highest)) << highest;
+            EXPECT_FALSE (port.toggled);
+            EXPECT_EQ (port.minimum, std::stof (textAt (0.0))) << textAt (0.0);
+            EXPECT_EQ (port.maximum, std::stof (textAt (1.0))) << textAt (1.0);
+            // Whole numbers only for the tempo; the VST3 client states no
+            // steps for it, so that is checked by name.
+            EXPECT_EQ (port.integer, port.symbol == "BPM");
         }
-
-        // The Turtle writes six significant digits.
-        EXPECT_NEAR ((parameter.defaultValue - parameter.minimum) / (parameter.maximum - parameter.minimum),
-                     info.defaultNormalizedValue, 1e-6);
+        EXPECT_EQ ((port.defaultValue - port.minimum) / (port.maximum - port.minimum),
+                   (float) info.defaultNormalizedValue);
     }
+
+    // The host's own controls: its bypass and its tempo, each by its designation.
+    std::map<std::string, std::string> designated;
+    for (const auto& port : bundle.controls())
+        if (! port.designation.empty())
+            designated[port.designation] = port.symbol;
+    EXPECT_EQ (designated, (std::map<std::string, std::string> {
+                               { "http://lv2plug.in/ns/lv2core#enabled", "enabled" },
+                               { "http://lv2plug.in/ns/ext/time#beatsPerMinute", "host_tempo" } }));
 }
 
 TEST_F (Lv2Format, RendersTheVst3ModulesBitsAtEachRate)
@@ -175,42 +208,62 @@ TEST_F (Lv2Format, RendersTheVst3ModulesBitsAtEachRate)
         for (const auto& setting : settings)
         {
             SCOPED_TRACE (std::string (setting.name) + " at " + std::to_string ((int) rate) + " Hz");
-            lv2Host::Instance lv2 (bundle, urids, rate, blockSize);
-            ASSERT_TRUE (lv2.isValid());
-
-            EXPECT_EQ (firstDifference (renderLv2 (lv2, setting), renderVst3 (setting, rate)), -1);
+            EXPECT_EQ (firstDifference (renderLv2 (setting, rate), expectedVst3 (setting, rate)), -1);
         }
 }
 
-TEST_F (Lv2Format, KnobsSentInTheFirstRunSettleToTheSoundOfKnobsSetBeforeSwitchingOn)
+TEST_F (Lv2Format, ValuesGivenOnlyWithTheFirstRunSettleAsIfGivenBeforeActivating)
 {
-    // An LV2 host cannot set a knob before the plug-in runs: jalv's -c values
-    // and a new instance's first settings arrive as patch:Set in the very
-    // first run after instantiation and activation. The framework's LV2
-    // client prepares the processor when it is instantiated, so the warm-up
-    // has run at the defaults by then, and the knobs take hold from the first
-    // sample of a chain that settles from there (the test above holds those
-    // bits to the VST3's given the knobs in its first block). A VST3 given
-    // the knobs before it is switched on warms up with them instead. The two
-    // starts differ by as much as the DC trackers' step (1.6 at Bias 7.5) and
-    // meet within three seconds, once those 1 Hz trackers have caught up.
-    constexpr int settled = 282, length = 376; // 3 s and 4 s at 48 kHz
+    // Some hosts connect and fill the control ports only for the first run.
+    // That run settles the chain once with them, so the first block sounds
+    // as the VST3's given the knobs before it is switched on.
     for (const auto* setting : { &settings[1], &settings[2] })
     {
         SCOPED_TRACE (setting->name);
-        lv2Host::Instance lv2 (bundle, urids, 48000.0, blockSize);
-        ASSERT_TRUE (lv2.isValid());
-        const auto sentInFirstRun = renderLv2 (lv2, *setting, length);
-        const auto setBefore = renderVst3 (*setting, 48000.0, Vst3Knobs::beforeSwitchingOn, length);
-
-        float largest = 0.0f;
-        for (int block = settled; block < length; ++block)
-            for (size_t channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < blockSize; ++i)
-                    largest = std::max (largest, std::abs (sentInFirstRun[(size_t) block].channels[channel][(size_t) i]
-                                                           - setBefore[(size_t) block].channels[channel][(size_t) i]));
-        EXPECT_LT (largest, 1.0e-4f);
+        EXPECT_EQ (firstDifference (renderLv2 (*setting, 48000.0, FirstValues::withTheFirstRun),
+                                    expectedVst3 (*setting, 48000.0)), -1);
     }
+}
+
+TEST_F (Lv2Format, ARunOfAnyLengthSoundsAsTheSameSignalInShortRuns)
+{
+    // A host that states no bound on its runs may hand over any length.
+    lv2Host::Instance longRuns (bundle, 48000.0), shortRuns (bundle, 48000.0);
+    for (auto* instance : { &longRuns, &shortRuns })
+        instance->set ("Fuzz", 9.0f);
+
+    lv2Host::Stereo signal;
+    for (int block = 0; block < 40; ++block)
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const auto notes = pluckedNotes (block);
+            signal[c].insert (signal[c].end(), notes.channels[c].begin(), notes.channels[c].end());
+        }
+
+    const auto whole = longRuns.run (signal);
+    lv2Host::Stereo pieces;
+    for (size_t start = 0; start < signal[0].size(); start += 256)
+    {
+        lv2Host::Stereo piece;
+        for (size_t c = 0; c < 2; ++c)
+            piece[c].assign (signal[c].begin() + (long) start, signal[c].begin() + (long) (start + 256));
+        const auto out = shortRuns.run (piece);
+        for (size_t c = 0; c < 2; ++c)
+            pieces[c].insert (pieces[c].end(), out[c].begin(), out[c].end());
+    }
+    EXPECT_TRUE (whole == pieces);
+}
+
+TEST_F (Lv2Format, TheHostsBypassPassesTheInputAsItIs)
+{
+    lv2Host::Instance instance (bundle, 48000.0);
+    instance.set ("Fuzz", 11.0f);
+    instance.set ("enabled", 0.0f);
+    const auto input = pluckedNotes (3).channels;
+    EXPECT_TRUE (instance.run (input) == input);
+
+    instance.set ("enabled", 1.0f);
+    EXPECT_FALSE (instance.run (input) == input);
 }
 
 TEST_F (Lv2Format, NamesItsMakerWithoutAddresses)
@@ -228,35 +281,39 @@ TEST_F (Lv2Format, NamesItsMakerWithoutAddresses)
     EXPECT_EQ (text (lilv_plugin_get_author_homepage (bundle.plugin())), "(none)");
 }
 
-TEST_F (Lv2Format, StateSavedFromOneInstanceRestoresIntoAnother)
+TEST_F (Lv2Format, EachFactoryPresetAppliedThroughLilvPlaysAsTheVst3GivenItsValues)
 {
-    const auto& setting = settings[2];
-    lv2Host::Instance first (bundle, urids, 48000.0, blockSize);
-    ASSERT_TRUE (first.isValid());
-    renderLv2 (first, setting);
-    const auto saved = first.saveState();
-    ASSERT_FALSE (saved.empty());
+    std::map<std::string, std::string> presetUris;
+    for (const auto& preset : bundle.presets())
+        presetUris[preset.label] = preset.uri;
+    ASSERT_EQ (presetUris.size(), factory::presets.size());
 
-    // A project reopened: a fresh instance, which the LV2 client prepares as
-    // it is made, given the saved state and played without touching a knob,
-    // must sound from its first sample like the VST3 given those values
-    // before it was switched on: settled, as a restore settles the chain.
-    lv2Host::Instance reopened (bundle, urids, 48000.0, blockSize);
-    ASSERT_TRUE (reopened.restoreState (saved));
-    const auto restored = renderLv2 (reopened, settings[0]);
-    EXPECT_EQ (firstDifference (restored, renderVst3 (setting, 48000.0, Vst3Knobs::beforeSwitchingOn)), -1);
-
-    lv2Host::Instance untouched (bundle, urids, 48000.0, blockSize);
-    EXPECT_NE (firstDifference (restored, renderLv2 (untouched, settings[0])), -1);
-
-    // It tells its host the knobs' restored values, for the host's own
-    // controls to show, and saves again what it was given.
-    for (const auto& [name, plain] : setting.knobs)
+    lv2Host::UridMap urids;
+    for (const auto& preset : factory::presets)
     {
-        const auto& uri = lv2Parameters.at (name).uri;
-        ASSERT_EQ (reopened.reportedValues().count (uri), 1u) << name;
-        EXPECT_EQ (reopened.reportedValues().at (uri), plain) << name;
+        const std::string name (preset.name);
+        SCOPED_TRACE (name);
+        ASSERT_EQ (presetUris.count (name), 1u);
+
+        // A host applies a preset to the ports, before playing or between runs.
+        lv2Host::Instance instance (bundle, 48000.0);
+        ASSERT_TRUE (instance.applyPreset (presetUris.at (name), urids));
+        Knobs knobs;
+        for (const auto& setting : preset.settings)
+        {
+            const std::string id (setting.parameterId);
+            EXPECT_EQ (instance.get (id), setting.value) << id;
+            knobs.emplace_back (id, setting.value);
+        }
+
+        std::vector<StereoBlock> played;
+        for (int block = 0; block < blocks; ++block)
+        {
+            StereoBlock result (blockSize);
+            result.channels = instance.run (pluckedNotes (block).channels);
+            played.push_back (result);
+        }
+        EXPECT_EQ (firstDifference (played, renderVst3 (knobs, Vst3Knobs::beforeSwitchingOn, 0, 48000.0)), -1);
     }
-    EXPECT_EQ (reopened.saveState(), saved);
 }
 }

@@ -2,26 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
-
 #include <dlfcn.h>
 
 #include <lv2/atom/atom.h>
-#include <lv2/atom/util.h>
-#include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
-#include <lv2/instance-access/instance-access.h>
-#include <lv2/parameters/parameters.h>
-#include <lv2/patch/patch.h>
-#include <lv2/state/state.h>
+#include <lv2/presets/presets.h>
 
 namespace lv2Host
 {
 namespace
 {
-    // Room for every patch:Set message of a run, and for what the plug-in
-    // tells its host back.
-    constexpr size_t atomBufferBytes = 1 << 16;
-
     // Frees a lilv node when it goes out of scope.
     struct Node
     {
@@ -33,11 +23,9 @@ namespace
         LilvNode* node;
     };
 
-    float floatOf (LilvWorld* world, const LilvNode* subject, const char* predicate)
+    std::string text (const LilvNode* node)
     {
-        Node key { lilv_new_uri (world, predicate) };
-        Node value { lilv_world_get (world, subject, key, nullptr) };
-        return value.node != nullptr ? lilv_node_as_float (value) : 0.0f;
+        return node != nullptr ? lilv_node_as_string (node) : "";
     }
 }
 
@@ -68,7 +56,6 @@ Bundle::Bundle (const std::string& bundleFolder, const char* pluginUri)
     // Only the bundle under test, never what else the machine has installed.
     Node bundleUri { lilv_new_file_uri (world, nullptr, (bundleFolder + "/").c_str()) };
     lilv_world_load_bundle (world, bundleUri);
-
     Node uri { lilv_new_uri (world, pluginUri) };
     found = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
 }
@@ -78,68 +65,88 @@ Bundle::~Bundle()
     lilv_world_free (world);
 }
 
-std::vector<Parameter> Bundle::parameters() const
+std::vector<ControlPort> Bundle::controls() const
 {
-    std::vector<Parameter> result;
+    std::vector<ControlPort> result;
     if (found == nullptr)
         return result;
 
-    // The plug-in's data files are read when it is first asked about.
-    lilv_plugin_get_num_ports (found);
-
-    Node writable { lilv_new_uri (world, LV2_PATCH__writable) };
-    Node label { lilv_new_uri (world, "http://www.w3.org/2000/01/rdf-schema#label") };
-    Node portProperty { lilv_new_uri (world, LV2_CORE__portProperty) };
+    Node control { lilv_new_uri (world, LV2_CORE__ControlPort) };
+    Node input { lilv_new_uri (world, LV2_CORE__InputPort) };
     Node toggled { lilv_new_uri (world, LV2_CORE__toggled) };
+    Node integer { lilv_new_uri (world, LV2_CORE__integer) };
+    Node designation { lilv_new_uri (world, LV2_CORE__designation) };
 
-    auto* nodes = lilv_world_find_nodes (world, lilv_plugin_get_uri (found), writable, nullptr);
-    LILV_FOREACH (nodes, i, nodes)
+    for (uint32_t index = 0; index < lilv_plugin_get_num_ports (found); ++index)
     {
-        const auto* node = lilv_nodes_get (nodes, i);
-        Parameter parameter;
-        parameter.uri = lilv_node_as_uri (node);
-        Node name { lilv_world_get (world, node, label, nullptr) };
-        parameter.label = name.node != nullptr ? lilv_node_as_string (name) : "";
-        parameter.minimum = floatOf (world, node, LV2_CORE__minimum);
-        parameter.maximum = floatOf (world, node, LV2_CORE__maximum);
-        parameter.defaultValue = floatOf (world, node, LV2_CORE__default);
-        parameter.toggled = lilv_world_ask (world, node, portProperty, toggled);
-        result.push_back (parameter);
+        const auto* port = lilv_plugin_get_port_by_index (found, index);
+        if (! lilv_port_is_a (found, port, control) || ! lilv_port_is_a (found, port, input))
+            continue;
+
+        ControlPort c;
+        c.index = index;
+        c.symbol = text (lilv_port_get_symbol (found, port));
+        Node name { lilv_port_get_name (found, port) };
+        c.name = text (name);
+        Node designated { lilv_port_get (found, port, designation) };
+        c.designation = text (designated);
+        LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
+        lilv_port_get_range (found, port, &defaultValue, &minimum, &maximum);
+        c.defaultValue = defaultValue != nullptr ? lilv_node_as_float (defaultValue) : 0.0f;
+        c.minimum = minimum != nullptr ? lilv_node_as_float (minimum) : 0.0f;
+        c.maximum = maximum != nullptr ? lilv_node_as_float (maximum) : 0.0f;
+        lilv_node_free (defaultValue);
+        lilv_node_free (minimum);
+        lilv_node_free (maximum);
+        c.toggled = lilv_port_has_property (found, port, toggled);
+        c.integer = lilv_port_has_property (found, port, integer);
+        result.push_back (c);
     }
-    lilv_nodes_free (nodes);
     return result;
 }
 
-Instance::Instance (Bundle& b, UridMap& u, double sampleRate, uint32_t maximumBlock)
-    : bundle (b), urids (u), maximumBlockLength ((int32_t) maximumBlock), rate (sampleRate),
-      controlInBuffer (atomBufferBytes / sizeof (uint64_t)),
-      controlOutBuffer (atomBufferBytes / sizeof (uint64_t))
+std::vector<ControlPort> Bundle::parameters() const
 {
-    const auto intType = urids.map (LV2_ATOM__Int);
-    options[0] = { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), intType, &maximumBlockLength };
-    options[1] = { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), intType, &maximumBlockLength };
-    options[2] = { LV2_OPTIONS_INSTANCE, 0, urids.map (LV2_PARAMETERS__sampleRate), sizeof (double), urids.map (LV2_ATOM__Double), &rate };
-    options[3] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
+    auto result = controls();
+    result.erase (std::remove_if (result.begin(), result.end(), [] (const auto& c) { return ! c.designation.empty(); }),
+                  result.end());
+    return result;
+}
 
-    mapFeature = { LV2_URID__map, &urids.mapFeature };
-    unmapFeature = { LV2_URID__unmap, &urids.unmapFeature };
-    optionsFeature = { LV2_OPTIONS__options, options.data() };
-    boundedFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    featureList = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+std::vector<Preset> Bundle::presets() const
+{
+    std::vector<Preset> result;
+    if (found == nullptr)
+        return result;
 
+    Node presetClass { lilv_new_uri (world, LV2_PRESETS__Preset) };
+    Node label { lilv_new_uri (world, LILV_NS_RDFS "label") };
+    auto* related = lilv_plugin_get_related (found, presetClass);
+    LILV_FOREACH (nodes, i, related)
+    {
+        const auto* preset = lilv_nodes_get (related, i);
+        lilv_world_load_resource (world, preset);
+        Node name { lilv_world_get (world, preset, label, nullptr) };
+        result.push_back ({ lilv_node_as_uri (preset), text (name) });
+    }
+    lilv_nodes_free (related);
+    return result;
+}
+
+Instance::Instance (Bundle& b, double sampleRate) : bundle (b)
+{
     const auto* plugin = bundle.plugin();
     if (plugin == nullptr)
         return;
 
-    instance = lilv_plugin_instantiate (plugin, sampleRate, features());
+    // A host with nothing to offer: the plug-in must ask for nothing.
+    const LV2_Feature* noFeatures[] = { nullptr };
+    instance = lilv_plugin_instantiate (plugin, sampleRate, noFeatures);
     if (instance == nullptr)
         return;
 
-    lv2_atom_forge_init (&forge, &urids.mapFeature);
-
     Node audio { lilv_new_uri (bundle.world, LV2_CORE__AudioPort) };
     Node control { lilv_new_uri (bundle.world, LV2_CORE__ControlPort) };
-    Node atom { lilv_new_uri (bundle.world, LV2_ATOM__AtomPort) };
     Node input { lilv_new_uri (bundle.world, LV2_CORE__InputPort) };
 
     const auto ports = lilv_plugin_get_num_ports (plugin);
@@ -148,14 +155,10 @@ Instance::Instance (Bundle& b, UridMap& u, double sampleRate, uint32_t maximumBl
     {
         const auto* port = lilv_plugin_get_port_by_index (plugin, index);
         const bool isInput = lilv_port_is_a (plugin, port, input);
+        symbols[text (lilv_port_get_symbol (plugin, port))] = index;
 
         if (lilv_port_is_a (plugin, port, audio))
             (isInput ? audioInputs : audioOutputs).push_back (index);
-        else if (lilv_port_is_a (plugin, port, atom))
-        {
-            (isInput ? controlIn : controlOut) = index;
-            lilv_instance_connect_port (instance, index, (isInput ? controlInBuffer : controlOutBuffer).data());
-        }
         else if (lilv_port_is_a (plugin, port, control))
         {
             LilvNode* defaultValue = nullptr;
@@ -165,35 +168,45 @@ Instance::Instance (Bundle& b, UridMap& u, double sampleRate, uint32_t maximumBl
             lilv_instance_connect_port (instance, index, &controlValues[index]);
         }
     }
-
-    lilv_instance_activate (instance);
 }
 
 Instance::~Instance()
 {
     if (instance != nullptr)
     {
-        lilv_instance_deactivate (instance);
+        if (active)
+            lilv_instance_deactivate (instance);
         lilv_instance_free (instance);
     }
 }
 
-void Instance::set (const std::string& parameterUri, float value)
+void Instance::set (const std::string& symbol, float value)
 {
-    pending.emplace_back (urids.map (parameterUri.c_str()), value);
+    controlValues.at (symbols.at (symbol)) = value;
+}
+
+float Instance::get (const std::string& symbol) const
+{
+    return controlValues.at (symbols.at (symbol));
+}
+
+void Instance::activate()
+{
+    lilv_instance_activate (instance);
+    active = true;
 }
 
 Stereo Instance::run (const Stereo& input)
 {
-    const auto samples = (uint32_t) input[0].size();
-    auto source = input;
-    Stereo output { std::vector<float> (samples), std::vector<float> (samples) };
-    const float* in[] = { source[0].data(), source[1].data() };
-    float* out[] = { output[0].data(), output[1].data() };
+    if (! active)
+        activate();
 
+    const auto samples = (uint32_t) input[0].size();
+    Stereo output { std::vector<float> (samples), std::vector<float> (samples) };
+    const float* in[] = { input[0].data(), input[1].data() };
+    float* out[] = { output[0].data(), output[1].data() };
     prepareRun (in, out);
     runPrepared (samples);
-    readReplies();
     return output;
 }
 
@@ -203,29 +216,6 @@ void Instance::prepareRun (const float* const* input, float* const* output)
         lilv_instance_connect_port (instance, audioInputs[channel], const_cast<float*> (input[channel]));
     for (size_t channel = 0; channel < audioOutputs.size() && channel < 2; ++channel)
         lilv_instance_connect_port (instance, audioOutputs[channel], output[channel]);
-
-    // The messages of this run, all at its first frame.
-    lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (controlInBuffer.data()), atomBufferBytes);
-    LV2_Atom_Forge_Frame sequence;
-    lv2_atom_forge_sequence_head (&forge, &sequence, 0);
-    for (const auto& [property, value] : pending)
-    {
-        lv2_atom_forge_frame_time (&forge, 0);
-        LV2_Atom_Forge_Frame message;
-        lv2_atom_forge_object (&forge, &message, 0, urids.map (LV2_PATCH__Set));
-        lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
-        lv2_atom_forge_urid (&forge, property);
-        lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
-        lv2_atom_forge_float (&forge, value);
-        lv2_atom_forge_pop (&forge, &message);
-    }
-    lv2_atom_forge_pop (&forge, &sequence);
-    pending.clear();
-
-    // An output sequence is handed over as an empty chunk of its capacity.
-    auto* reply = reinterpret_cast<LV2_Atom*> (controlOutBuffer.data());
-    reply->size = (uint32_t) (atomBufferBytes - sizeof (LV2_Atom));
-    reply->type = urids.map (LV2_ATOM__Chunk);
 }
 
 void Instance::runPrepared (uint32_t samples)
@@ -233,70 +223,27 @@ void Instance::runPrepared (uint32_t samples)
     lilv_instance_run (instance, samples);
 }
 
-void Instance::readReplies()
+bool Instance::applyPreset (const std::string& presetUri, UridMap& urids)
 {
-    const auto set = urids.map (LV2_PATCH__Set), floatType = urids.map (LV2_ATOM__Float);
-    const auto* replies = reinterpret_cast<const LV2_Atom_Sequence*> (controlOutBuffer.data());
-    LV2_ATOM_SEQUENCE_FOREACH (replies, event)
-    {
-        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
-        if (event->body.type != urids.map (LV2_ATOM__Object) || object->body.otype != set)
-            continue;
-
-        const LV2_Atom* property = nullptr;
-        const LV2_Atom* value = nullptr;
-        lv2_atom_object_get (object, urids.map (LV2_PATCH__property), &property,
-                             urids.map (LV2_PATCH__value), &value, 0);
-        if (property != nullptr && value != nullptr && value->type == floatType)
-            if (const auto* uri = urids.unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body))
-                reported[uri] = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
-    }
-}
-
-LV2_Handle Instance::handle() const
-{
-    return lilv_instance_get_handle (instance);
-}
-
-std::string Instance::saveState()
-{
-    auto* state = lilv_state_new_from_instance (
-        bundle.plugin(), instance, &urids.mapFeature, nullptr, nullptr, nullptr, nullptr,
-        [] (const char* symbol, void* self, uint32_t* size, uint32_t* type) -> const void*
-        {
-            auto& host = *static_cast<Instance*> (self);
-            Node name { lilv_new_string (host.bundle.world, symbol) };
-            const auto* port = lilv_plugin_get_port_by_symbol (host.bundle.plugin(), name);
-            if (port == nullptr)
-                return nullptr;
-            *size = sizeof (float);
-            *type = host.urids.map (LV2_ATOM__Float);
-            return &host.controlValues[lilv_port_get_index (host.bundle.plugin(), port)];
-        },
-        this, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features());
-    if (state == nullptr)
-        return {};
-
-    auto* text = lilv_state_to_string (bundle.world, &urids.mapFeature, &urids.unmapFeature, state,
-                                       "urn:gravelhound-test:saved", nullptr);
-    std::string saved = text != nullptr ? text : "";
-    lilv_free (text);
-    lilv_state_free (state);
-    return saved;
-}
-
-bool Instance::restoreState (const std::string& saved)
-{
-    auto* state = lilv_state_new_from_string (bundle.world, &urids.mapFeature, saved.c_str());
+    Node uri { lilv_new_uri (bundle.world, presetUri.c_str()) };
+    auto* state = lilv_state_new_from_world (bundle.world, &urids.mapFeature, uri);
     if (state == nullptr)
         return false;
 
-    lilv_state_restore (state, instance, nullptr, nullptr, 0, features());
+    lilv_state_restore (state, instance,
+                        [] (const char* symbol, void* self, const void* value, uint32_t size, uint32_t type)
+                        {
+                            // Presets hold plain floats for control ports.
+                            auto& host = *static_cast<Instance*> (self);
+                            if (size == sizeof (float) && type != 0 && host.symbols.count (symbol) == 1)
+                                std::memcpy (&host.controlValues[host.symbols.at (symbol)], value, sizeof (float));
+                        },
+                        this, 0, nullptr);
     lilv_state_free (state);
     return true;
 }
 
-Editor::Editor (Bundle& bundle, Instance& instance, UridMap& urids, unsigned long parentWindow)
+Editor::Editor (Bundle& bundle, unsigned long parentWindow)
 {
     const auto* plugin = bundle.plugin();
     auto* uis = plugin != nullptr ? lilv_plugin_get_uis (plugin) : nullptr;
@@ -324,14 +271,34 @@ Editor::Editor (Bundle& bundle, Instance& instance, UridMap& urids, unsigned lon
 
     if (descriptor != nullptr)
     {
+        resize = { this, [] (LV2UI_Feature_Handle self, int width, int height)
+        {
+            static_cast<Editor*> (self)->requestedWidth = width;
+            static_cast<Editor*> (self)->requestedHeight = height;
+            return 0;
+        } };
+        touch = { this, [] (LV2UI_Feature_Handle self, uint32_t port, bool grabbed)
+        {
+            static_cast<Editor*> (self)->touches.emplace_back (port, grabbed);
+        } };
+
         auto* bundlePath = lilv_file_uri_parse (lilv_node_as_uri (lilv_ui_get_bundle_uri (found)), nullptr);
-        const LV2_Feature access { LV2_INSTANCE_ACCESS_URI, instance.handle() };
         const LV2_Feature parent { LV2_UI__parent, reinterpret_cast<void*> (parentWindow) };
-        const LV2_Feature map { LV2_URID__map, &urids.mapFeature };
-        const LV2_Feature* features[] = { &access, &parent, &map, nullptr };
+        const LV2_Feature resizeFeature { LV2_UI__resize, &resize };
+        const LV2_Feature touchFeature { LV2_UI__touch, &touch };
+        const LV2_Feature idleFeature { LV2_UI__idleInterface, nullptr };
+        const LV2_Feature* features[] = { &parent, &resizeFeature, &touchFeature, &idleFeature, nullptr };
         LV2UI_Widget widget = nullptr;
         ui = descriptor->instantiate (descriptor, lilv_node_as_uri (lilv_plugin_get_uri (plugin)), bundlePath,
-                                      [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
+                                      [] (LV2UI_Controller self, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
+                                      {
+                                          if (size == sizeof (float) && format == 0)
+                                          {
+                                              float value;
+                                              std::memcpy (&value, buffer, sizeof value);
+                                              static_cast<Editor*> (self)->writes.push_back ({ port, value });
+                                          }
+                                      },
                                       this, &widget, features);
         lilv_free (bundlePath);
         if (descriptor->extension_data != nullptr)
@@ -352,5 +319,11 @@ void Editor::idle()
 {
     if (ui != nullptr && idleInterface != nullptr)
         idleInterface->idle (ui);
+}
+
+void Editor::portEvent (uint32_t port, float value)
+{
+    if (ui != nullptr)
+        descriptor->port_event (ui, port, sizeof value, 0, &value);
 }
 }

@@ -1,8 +1,8 @@
 // The LV2 plug-in's run as an LV2 host calls it on its audio thread, through
-// lilv: the buffers connected and the patch:Set messages written beforehand,
-// from the very first run after instantiation and activation, while the
-// test's main thread idles the plug-in's editor as a host's message thread
-// does, or no editor is open. The counting and the sanitizer's watch are the
+// lilv: the buffers connected and the control ports written beforehand, from
+// the very first run after activation (which, given new values, settles the
+// chain once), while the test's main thread idles the plug-in's editor as a
+// host's message thread does, or no editor is open. The counting and the sanitizer's watch are the
 // VST3 process call's (ProcessRealtimeTests.cpp).
 
 #include <gtest/gtest.h>
@@ -32,8 +32,9 @@ protected:
     // value of its own in each.
     std::vector<size_t> play (bool knobsMoving, bool editorOpen = false)
     {
-        lv2Host::Instance instance (bundle, urids, moduleHost::sampleRate, (uint32_t) moduleHost::blockSize);
+        lv2Host::Instance instance (bundle, moduleHost::sampleRate);
         EXPECT_TRUE (instance.isValid());
+        instance.activate();
         const auto parameters = bundle.parameters();
 
         std::vector<moduleHost::StereoBlock> inputs, outputs;
@@ -48,7 +49,7 @@ protected:
         if (editorOpen)
         {
             window = std::make_unique<X11HostWindow>();
-            editor = std::make_unique<lv2Host::Editor> (bundle, instance, urids, window->id());
+            editor = std::make_unique<lv2Host::Editor> (bundle, window->id());
             EXPECT_TRUE (editor->isOpen());
         }
 
@@ -58,7 +59,7 @@ protected:
             {
                 const auto& p = parameters[i];
                 const auto share = (float) std::fmod (0.37 * (block + (int) i), 1.0);
-                instance.set (p.uri, p.toggled ? std::round (share) : p.minimum + share * (p.maximum - p.minimum));
+                instance.set (p.symbol, p.toggled ? std::round (share) : p.minimum + share * (p.maximum - p.minimum));
             }
             const float* in[] = { inputs[(size_t) block].channels[0].data(), inputs[(size_t) block].channels[1].data() };
             float* out[] = { outputs[(size_t) block].channels[0].data(), outputs[(size_t) block].channels[1].data() };
@@ -75,7 +76,6 @@ protected:
     }
 
     lv2Host::Bundle bundle { GRAVELHOUND_BUILT_LV2, pluginUri };
-    lv2Host::UridMap urids;
 };
 
 TEST_F (Lv2Run, KnobsStillAllocateNothing)

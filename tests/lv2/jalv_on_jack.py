@@ -27,8 +27,8 @@ CLIENT = "gravelhound-jalv"
 SERVER = "gravelhound-jalv-test-%d" % os.getpid()
 LARGEST = 1e-4
 
-# Knobs by parameter ID, in their own units. jalv names a parameter by its URI
-# made into a symbol, and the renderer takes the ID.
+# Knobs by parameter ID, in their own units: the ID is the control port's
+# symbol, which jalv's -c names, and the renderer takes it too.
 SETTINGS = [
     ("the defaults", {}),
     ("Fuzz 8", {"Fuzz": "8"}),
@@ -39,14 +39,12 @@ SETTINGS = [
 
 def play_in_jalv(rig, knobs, client):
     """jalv with the knobs given, the riff played through it, and the recording."""
-    # jalv hands the plug-in the values given with -c only when it runs with
-    # -s (show the UI), here on the rig's virtual display; without -s it
-    # prints them and drops them, and the plug-in plays at its defaults. That
-    # is jalv's way, not the plug-in's. Its console reads commands from
-    # standard input and ends when that closes, which is how it is stopped.
-    command = ["jalv", "-s", "-x", "-n", CLIENT]
+    # jalv sets -c values on the control ports before it activates the
+    # plug-in, with no UI. Its console reads commands from standard input and
+    # ends when that closes, which is how it is stopped.
+    command = ["jalv", "-x", "-n", CLIENT]
     for parameter, value in knobs.items():
-        command += ["-c", "pellworth_gravelhound_%s=%s" % (parameter, value)]
+        command += ["-c", "%s=%s" % (parameter, value)]
     jalv = rig.start(command + [PLUGIN], stdin=subprocess.PIPE)
     try:
         wait_for("jalv's JACK ports", lambda: CLIENT + ":audio_out_2" in rig.ports(), 30)

@@ -50,12 +50,11 @@ KNOWN = [
     # stack shows the client's call of setValueNotifyingHost instead.)
     ("parameter tree adapter's listener lock", LOCK, ("ParameterAdapter::LockedListeners",)),
     ("parameter's listener lock", LOCK,
-     ("AudioProcessorParameter::sendValueChangedMessageToListeners", "juce::setValueAndNotifyIfChanged",
-      "ParameterStorage::setValueFromHost")),
-    # The VST3 and LV2 clients hold the processor's callback lock around each
+     ("AudioProcessorParameter::sendValueChangedMessageToListeners", "juce::setValueAndNotifyIfChanged")),
+    # The VST3 client holds the processor's callback lock around each
     # processBlock, so that the message thread can keep the audio thread out
     # (uncontended unless it does). Once per block.
-    ("client's callback lock", LOCK, ("JuceVST3Component::processAudio", "LV2PluginInstance::run")),
+    ("client's callback lock", LOCK, ("JuceVST3Component::processAudio",)),
     # The app's callback passes through the framework's audio devices and its
     # standalone holder, each taking a lock of its own once per callback: the
     # JACK device's callback lock, the device manager's, the MIDI collector's,
@@ -78,11 +77,13 @@ CASES = {
     "Vst3Process.KnobsMovingWithTheEditorOpenAllocateNothing":
         CHANGES | {"module's thread-local storage, on the thread's first parameter change",
                    "editor knob's request to the message thread"},
-    "Lv2Run.KnobsStillAllocateNothing": {"client's callback lock"},
-    "Lv2Run.KnobsMovingEveryRunAllocateNothing": CHANGES,
-    "Lv2Run.KnobsMovingWithTheEditorOpenAllocateNothing": CHANGES | {"editor knob's request to the message thread"},
-    # Our own CLAP client sets a host's values without the framework's
-    # listeners and takes no callback lock: nothing at all.
+    # Our own LV2 and CLAP clients set a host's values without the
+    # framework's listeners and take no callback lock: nothing at all. (The
+    # LV2's first run, given new values, settles the chain once: work, not a
+    # violation.)
+    "Lv2Run.KnobsStillAllocateNothing": set(),
+    "Lv2Run.KnobsMovingEveryRunAllocateNothing": set(),
+    "Lv2Run.KnobsMovingWithTheEditorOpenAllocateNothing": set(),
     "ClapProcess.KnobsStillAllocateNothing": set(),
     "ClapProcess.KnobsMovingEveryBlockAllocateNothing": set(),
     "ClapProcess.KnobsMovingWithTheEditorOpenAllocateNothing": set(),
