@@ -13,8 +13,9 @@
 
 #include <lv2/ui/ui.h>
 
-#include "Lv2MessageThread.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include "Lv2MessageThread.h"
 
 #include "plugin/PluginProcessor.h"
 
@@ -50,9 +51,7 @@ private:
     void touch (int index, bool grabbed);
 
     juce::ScopedJuceInitialiser_GUI framework;
-   #if JUCE_LINUX || JUCE_BSD
-    juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
-   #endif
+    Lv2EditorEventLoop eventLoop;
 
     const LV2UI_Write_Function write;
     const LV2UI_Controller controller;

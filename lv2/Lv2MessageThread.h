@@ -1,11 +1,46 @@
 #pragma once
 
-// The framework's message loop helpers for plug-ins on Linux, once per
-// translation unit: their header has no include guard of its own.
+// The framework's message loop inside an LV2 host. The framework wants one
+// thread to be its message thread, for its timers and asynchronous updates
+// and, while an editor is open, its window's X11 events.
+//
+// While no editor is open, a thread of the plug-in's own is that thread. It
+// never speaks to the X server: a plug-in playing on a machine without one,
+// or whose host's display goes away, must not depend on it. An open editor
+// takes the loop over: the host's UI thread becomes the message thread, and
+// the host's idle calls deliver what is waiting; the plug-in's thread rests
+// until the last editor closes.
 
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/juce_events.h>
 
-#if JUCE_LINUX || JUCE_BSD
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
-#endif
+class Lv2MessageThread final : private juce::Thread
+{
+public:
+    Lv2MessageThread();
+    ~Lv2MessageThread() override;
+
+    void start();
+    void stop();
+
+private:
+    void run() override;
+
+    juce::WaitableEvent started;
+};
+
+// An open editor's hold on the loop, on the host's UI thread.
+class Lv2EditorEventLoop
+{
+public:
+    Lv2EditorEventLoop();
+    ~Lv2EditorEventLoop();
+
+    Lv2EditorEventLoop (const Lv2EditorEventLoop&) = delete;
+    Lv2EditorEventLoop& operator= (const Lv2EditorEventLoop&) = delete;
+
+    // Everything waiting: the host's idle call.
+    void dispatch();
+
+private:
+    juce::SharedResourcePointer<Lv2MessageThread> thread;
+};

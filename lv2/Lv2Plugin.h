@@ -16,8 +16,9 @@
 
 #include <lv2/core/lv2.h>
 
-#include "Lv2MessageThread.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include "Lv2MessageThread.h"
 
 #include "Lv2PlayHead.h"
 #include "Lv2Ports.h"
@@ -45,13 +46,9 @@ private:
     // any did.
     bool applyPortValues();
 
-    // The framework's message thread, which its timers need, as its own LV2
-    // client keeps it; an open editor drives the loop instead, from the
-    // host's idle calls.
+    // The framework's message thread, which its timers need.
     juce::ScopedJuceInitialiser_GUI framework;
-   #if JUCE_LINUX || JUCE_BSD
-    juce::SharedResourcePointer<juce::MessageThread> messageThread;
-   #endif
+    juce::SharedResourcePointer<Lv2MessageThread> messageThread;
 
     const double sampleRate;
     std::unique_ptr<GravelhoundAudioProcessor> processor;

@@ -40,13 +40,10 @@ FUZZ, TONE, BASS, GATE, BIAS, GLASSY = 0, 4, 5, 6, 7, 8
 RANGES = {FUZZ: 11.0, TONE: 11.0, BASS: 11.0, GATE: 11.0, BIAS: 10.0, GLASSY: 1.0}
 NAMES = {FUZZ: "Fuzz", TONE: "Tone", BASS: "Bass", GATE: "Gate", BIAS: "Bias", GLASSY: "GlassyCleans"}
 
-# How Ardour names the plug-in in each format. A VST3's knob is turned by its
-# index and normalised value, an LV2's (a property) by its ID and plain value.
+# How Ardour names the plug-in in each format. A knob is turned by its index
+# in both: a VST3's with its normalised value, an LV2's (a control port) with
+# its plain value.
 PLUGINS = {"VST3": "Gravelhound", "LV2": "urn:pellworth:gravelhound"}
-
-
-def knob_key(plugin_type, index):
-    return str(index) if plugin_type == "VST3" else NAMES[index]
 
 
 def knob_value(plugin_type, index, plain):
@@ -198,7 +195,7 @@ def main():
         shutil.rmtree(folder, ignore_errors=True)
         session, exported = os.path.join(folder, "session"), os.path.join(folder, "export.wav")
         os.makedirs(folder)
-        key = lambda index: knob_key(plugin_type, index)
+        key = str
         settings = dict(SESSION_DIR=session, SESSION_NAME="scenario", SAMPLES=SAMPLES,
                         PLUGIN=PLUGINS[plugin_type], PLUGIN_TYPE=plugin_type, HARNESS=os.path.join(HERE, "ardour"),
                         KNOBS=",".join("%s=%.9g" % (key(i), knob_value(plugin_type, i, v)) for i, v in knobs.items()),
@@ -213,15 +210,8 @@ def main():
         ardour.export(session, "scenario", exported)
 
         # Every knob reads back after reopening exactly as it stood once turned.
-        # Ardour 7.3 keeps no value for an LV2 property's control in the
-        # session, and its control does not take the values the plug-in
-        # reports once loaded (it reads 0): there the knobs live in the
-        # plug-in's own state alone, which the export shows restored, and the
-        # knob must read back as it was asked to turn.
         turned = {line.split()[1]: line.split()[2] for line in made if line.startswith("turned ")}
         read_back = {line.split()[1]: line.split()[2] for line in reopened if line.startswith("parameter ")}
-        if plugin_type == "LV2":
-            read_back = {key(i): "%.9g" % knob_value(plugin_type, i, v) for i, v in knobs.items()}
         wrong = ["%s was turned to %s and reads back %s" % (NAMES[i], turned.get(key(i)), read_back.get(key(i)))
                  for i in knobs if turned.get(key(i)) is None or read_back.get(key(i)) != turned.get(key(i))]
 
