@@ -1,5 +1,7 @@
 #include "app/AppWindow.h"
 
+#include "app/AppPresets.h"
+
 namespace
 {
 // The framework's own menu entries, by the numbers its handler takes.
@@ -9,7 +11,8 @@ enum Choice
     saveState = 2,
     loadState = 3,
     resetToDefaults = 4,
-    parameters = 100
+    parameters = 100,
+    firstPreset = 200
 };
 }
 
@@ -28,6 +31,15 @@ void AppWindow::buttonClicked (juce::Button*)
 {
     juce::PopupMenu menu;
     menu.addItem (parameters, TRANS ("Parameters..."));
+
+    juce::PopupMenu presets;
+    const auto current = appPresets::current (*getAudioProcessor());
+    for (size_t i = 0; i < factory::presets.size(); ++i)
+    {
+        const auto& name = factory::presets[i].name;
+        presets.addItem (firstPreset + (int) i, juce::String (name.data(), name.size()), true, current == i);
+    }
+    menu.addSubMenu (TRANS ("Presets"), presets);
     menu.addSeparator();
     menu.addItem (audioSettings, TRANS ("Audio/MIDI Settings..."));
     menu.addSeparator();
@@ -49,6 +61,12 @@ void AppWindow::handleChoice (int choice)
     if (choice == parameters)
     {
         showParameters();
+        return;
+    }
+
+    if (choice >= firstPreset && choice < firstPreset + (int) factory::presets.size())
+    {
+        appPresets::apply (*getAudioProcessor(), factory::presets[(size_t) (choice - firstPreset)]);
         return;
     }
 

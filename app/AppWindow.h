@@ -9,8 +9,8 @@
 #include "app/ParameterWindow.h"
 
 // The app's main window: the framework's, holding the plug-in's editor, with
-// one entry more in its Options menu, "Parameters...", which opens the window
-// of every parameter.
+// two entries more in its Options menu: "Parameters...", which opens the
+// window of every parameter, and the factory presets.
 class AppWindow final : public juce::StandaloneFilterWindow
 {
 public:
