@@ -18,7 +18,7 @@ source "$(dirname "$0")/env.sh"
 minutes="${1:?usage: fuzz-campaign.sh MINUTES [HARNESS...]}"
 shift
 harnesses=("$@")
-((${#harnesses[@]})) || harnesses=(fuzz_state_restore fuzz_parameter_text fuzz_recording_read fuzz_manifest)
+((${#harnesses[@]})) || harnesses=(fuzz_state_restore fuzz_parameter_text fuzz_recording_read fuzz_manifest fuzz_component_state)
 cores="${CAMPAIGN_CORES:-1}"
 
 declare -A seeds=(
@@ -26,6 +26,7 @@ declare -A seeds=(
     [fuzz_parameter_text]="$root/fuzz/corpus/parameter-text"
     [fuzz_recording_read]="$root/fuzz/corpus/recordings"
     [fuzz_manifest]="$root/fuzz/corpus/manifests"
+    [fuzz_component_state]="$root/fuzz/corpus/component-state"
 )
 
 dir="$(sanitized_dir asan)"

@@ -1,5 +1,6 @@
 #include "ComponentStateCheck.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -27,15 +28,34 @@ namespace componentState
             return value;
         }
 
-        // A VST2 bank holding a chunk: its fixed header up to the chunk, and a
+        // The client's own trailer on the plug-in's state: its private data,
+        // their length as 8 little-endian bytes, and "JUCEPrivateData" at the
+        // very end, preceded by 8 bytes more. The client reads the length as
+        // it stands. It finds the name by decoding the last 15 bytes as UTF-8,
+        // which a last byte that opens a longer sequence can still end as
+        // "a", so only the first 14 are compared here.
+        bool privateDataIsSound (const char* bytes, std::size_t size)
+        {
+            constexpr std::size_t nameSize = 15, lengthSize = 8;
+            if (size < nameSize + lengthSize || std::memcmp (bytes + size - nameSize, "JUCEPrivateDat", nameSize - 1) != 0)
+                return true;
+            const auto length = littleEndian (bytes + size - nameSize - lengthSize, (int) lengthSize);
+            return size >= nameSize + 2 * lengthSize && length <= size - nameSize - 2 * lengthSize;
+        }
+
+        // A VST2 bank holding a chunk: its fixed header up to the chunk, a
         // chunk size that is not negative (the client takes the smaller of it
-        // and what follows).
+        // and what follows), and a sound chunk.
         constexpr std::size_t bankHeader = 160, chunkSizeAt = 156;
 
         bool bankIsSound (const char* bytes, std::size_t size)
         {
-            return startsWith (bytes, size, "CcnK") && size >= bankHeader
-                && bigEndian32 (bytes + chunkSizeAt) <= (std::uint32_t) INT32_MAX;
+            if (! startsWith (bytes, size, "CcnK") || size < bankHeader)
+                return false;
+            const auto stated = bigEndian32 (bytes + chunkSizeAt);
+            if (stated > (std::uint32_t) INT32_MAX)
+                return false;
+            return privateDataIsSound (bytes + bankHeader, std::min (size - bankHeader, (std::size_t) stated));
         }
 
         // "VstW", the header's length, then the bank.
@@ -87,8 +107,9 @@ namespace componentState
             return wrapperIsSound (bytes, size);
         if (startsWith (bytes, size, "CcnK"))
             return bankIsSound (bytes, size);
+        // A .vstpreset the client cannot walk is handed to the plug-in whole.
         if (startsWith (bytes, size, "VST3"))
-            return presetFileIsSound (bytes, size);
-        return true;
+            return presetFileIsSound (bytes, size) && privateDataIsSound (bytes, size);
+        return privateDataIsSound (bytes, size);
     }
 }

@@ -4,8 +4,10 @@
 // Its client reads the VST2-compatible wrappers a state may come in ("VstW"
 // around a "CcnK" bank, or a whole .vstpreset) by the lengths and offsets
 // they state, unchecked: a length that runs past the bytes sends it reading
-// memory it does not own, and a host that opens such a project crashes. A
-// state without such a wrapper goes to the plug-in's own checks.
+// memory it does not own, and a host that opens such a project crashes. It
+// reads the length of its own trailer on the plug-in's state (its private
+// data) the same way, wrapped or not. Past those, the state goes to the
+// plug-in's own checks.
 
 #include <cstddef>
 

@@ -111,7 +111,8 @@ namespace
 }
 
 // The wrappers a VST2-compatible state comes in state their own lengths and
-// offsets; damaged ones once sent the module reading past the state's end,
+// offsets, and so does the client's private data at the end of the plug-in's
+// state; damaged ones once sent the module reading past the state's end,
 // and the host that opened the project crashed.
 TEST_F (BuiltModule, ADamagedStateWrapperIsRefusedAndChangesNothing)
 {
@@ -135,6 +136,15 @@ TEST_F (BuiltModule, ADamagedStateWrapperIsRefusedAndChangesNothing)
     putLittleEndian (presetListPastTheEnd, 40, 0x7fffff00u, 8);
     auto presetChunkBefore = presetFileAround (good);
     putLittleEndian (presetChunkBefore, presetChunkBefore.size() - 16, (uint64) -40, 8);
+    // The client's private data ends the plug-in's state inside the bank,
+    // its length in the 8 bytes before its 15-byte name.
+    const auto privateLengthAt = good.size() - 15 - 8;
+    ASSERT_EQ (std::string (good.data() + good.size() - 15, 15), "JUCEPrivateData");
+    auto privateDataTooLong = good;
+    putLittleEndian (privateDataTooLong, privateLengthAt, 0x10000000000ull, 8);
+    std::vector<char> bareTooLong (canaryBlob.begin(), canaryBlob.end());
+    bareTooLong.insert (bareTooLong.end(), good.begin() + (long) privateLengthAt, good.end());
+    putLittleEndian (bareTooLong, bareTooLong.size() - 15 - 8, 0x7fffffffffffull, 8);
 
     const std::pair<const char*, std::vector<char>> cases[] {
         { "a header length of 2 GB", hugeHeader },
@@ -145,6 +155,8 @@ TEST_F (BuiltModule, ADamagedStateWrapperIsRefusedAndChangesNothing)
         { "a bank of four bytes", { 'C', 'c', 'n', 'K' } },
         { "a preset file whose chunk list lies past its end", presetListPastTheEnd },
         { "a preset file whose chunk starts before the file", presetChunkBefore },
+        { "private data longer than the bank's state", privateDataTooLong },
+        { "private data longer than a bare state", bareTooLong },
     };
 
     for (const auto& [name, bytes] : cases)
