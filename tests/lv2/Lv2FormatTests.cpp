@@ -266,6 +266,31 @@ TEST_F (Lv2Format, TheHostsBypassPassesTheInputAsItIs)
     EXPECT_FALSE (instance.run (input) == input);
 }
 
+TEST_F (Lv2Format, BpmAutoModeFollowsTheHostsTempoPortAndTheBpmKnobWithoutIt)
+{
+    // 375 runs of 512 samples at 48 kHz: exactly ten beats at 150 BPM and
+    // four at 60, wherever the count stood when they began.
+    const struct { const char* name; float autoMode, hostTempo; int beats; } cases[] {
+        { "the host's tempo", 1.0f, 150.0f, 10 },
+        { "a host that gives no tempo", 1.0f, 0.0f, 4 },
+        { "BPM Auto Mode off", 0.0f, 150.0f, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        lv2Host::Instance instance (bundle, 48000.0);
+        instance.set ("BPM", 60.0f);
+        instance.set ("BPM_Host", c.autoMode);
+        instance.set ("host_tempo", c.hostTempo);
+        const auto silence = StereoBlock (blockSize).channels;
+        instance.run (silence);
+        const auto before = instance.get ("beats");
+        for (int run = 0; run < 375; ++run)
+            instance.run (silence);
+        EXPECT_EQ (instance.get ("beats") - before, (float) c.beats);
+    }
+}
+
 TEST_F (Lv2Format, NamesItsMakerWithoutAddresses)
 {
     // The maker has neither web site nor e-mail address; an empty one in the

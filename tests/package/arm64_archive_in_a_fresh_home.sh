@@ -32,6 +32,7 @@ expected_files="$( (printf '%s\n' \
     .lv2/Gravelhound.lv2/dsp.ttl \
     .lv2/Gravelhound.lv2/libGravelhound.so \
     .lv2/Gravelhound.lv2/manifest.ttl \
+    .lv2/Gravelhound.lv2/presets.ttl \
     .lv2/Gravelhound.lv2/ui.ttl \
     .vst3/Gravelhound.vst3/Contents/Resources/moduleinfo.json \
     .vst3/Gravelhound.vst3/Contents/aarch64-linux/Gravelhound.so
@@ -53,7 +54,7 @@ HOME="$home" /usr/bin/qemu-aarch64 "$home/.local/bin/gravelhound-render" --plugi
     "$root/demo/dry-riff.wav" "$home/rendered.wav" > /dev/null
 cmp "$home/expected.wav" "$home/rendered.wav" || fail "the archive's renderer and plug-in render differently from the main build"
 
-for turtle in manifest.ttl dsp.ttl ui.ttl; do
+for turtle in manifest.ttl dsp.ttl ui.ttl presets.ttl; do
     cmp "$main_build/Gravelhound_artefacts/Release/LV2/Gravelhound.lv2/$turtle" "$home/.lv2/Gravelhound.lv2/$turtle" \
         || fail "the LV2's $turtle differs from the main build's"
 done

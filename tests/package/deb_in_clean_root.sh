@@ -8,7 +8,7 @@
 #     renders the demo riff to the same bytes as the build's own renderer;
 #   - the factory presets, where VST3 hosts look for every user's, play as
 #     the build's renderer plays the preset by name;
-#   - lilv finds the LV2 plug-in under /usr/lib/lv2;
+#   - lilv finds the LV2 plug-in under /usr/lib/lv2, with its presets;
 #   - the desktop entry validates;
 #   - apt-get purge leaves none of the package's files behind.
 #
@@ -49,6 +49,7 @@ inside gravelhound-render --state-in "/usr/share/vst3/presets/Pellworth/Gravelho
 cmp "$work/glass-lead.wav" "$system/tmp/glass-lead.wav" || fail "the installed Glass Lead preset plays differently from the build's"
 
 inside lv2ls | grep -qx 'urn:pellworth:gravelhound' || fail "lilv does not find urn:pellworth:gravelhound under /usr/lib/lv2"
+inside lv2info urn:pellworth:gravelhound | grep -qx '[[:space:]]*Glass Lead' || fail "lilv lists no Glass Lead preset for the LV2"
 inside desktop-file-validate /usr/share/applications/gravelhound.desktop || fail "the desktop entry does not validate"
 
 inside env DEBIAN_FRONTEND=noninteractive "${apt[@]}" purge gravelhound > /dev/null
