@@ -1,5 +1,7 @@
 #include "ComponentStateCheck.h"
 
+#include "ValueTreeDataCheck.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -28,9 +30,9 @@ namespace componentState
             return value;
         }
 
-        // The client's own trailer on the plug-in's state: its private data,
-        // their length as 8 little-endian bytes, and "JUCEPrivateData" at the
-        // very end, preceded by 8 bytes more. The client reads the length as
+        // The client's own trailer on the plug-in's state: its private data
+        // (a ValueTree), their length as 8 little-endian bytes, and
+        // "JUCEPrivateData" at the very end, preceded by 8 bytes more. The client reads the length as
         // it stands. It finds the name by decoding the last 15 bytes as UTF-8,
         // which a last byte that opens a longer sequence can still end as
         // "a", so only the first 14 are compared here.
@@ -40,7 +42,12 @@ namespace componentState
             if (size < nameSize + lengthSize || std::memcmp (bytes + size - nameSize, "JUCEPrivateDat", nameSize - 1) != 0)
                 return true;
             const auto length = littleEndian (bytes + size - nameSize - lengthSize, (int) lengthSize);
-            return size >= nameSize + 2 * lengthSize && length <= size - nameSize - 2 * lengthSize;
+            if (size < nameSize + 2 * lengthSize || length > size - nameSize - 2 * lengthSize)
+                return false;
+
+            // The private data itself, which the client reads as a ValueTree.
+            const auto* data = bytes + size - nameSize - lengthSize - length;
+            return length == 0 || valueTreeData::isSafeForTheFramework (data, (std::size_t) length);
         }
 
         // A VST2 bank holding a chunk: its fixed header up to the chunk, a

@@ -6,7 +6,8 @@
 // they state, unchecked: a length that runs past the bytes sends it reading
 // memory it does not own, and a host that opens such a project crashes. It
 // reads the length of its own trailer on the plug-in's state (its private
-// data) the same way, wrapped or not. Past those, the state goes to the
+// data) the same way, wrapped or not, and the ValueTree inside it by the
+// counts it states (ValueTreeDataCheck.h). Past those, the state goes to the
 // plug-in's own checks.
 
 #include <cstddef>

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "Lv2Host.h"
@@ -16,9 +17,11 @@ namespace
 constexpr auto pluginUri = "urn:pellworth:gravelhound";
 constexpr uint32_t fuzzPort = 4, beatsPort = 16;
 
-void serve (lv2Host::Editor& editor, int milliseconds)
+// The host's idle calls, for a while or until something is seen: an emulated
+// build takes its time.
+void serve (lv2Host::Editor& editor, int milliseconds, const std::function<bool()>& until = {})
 {
-    for (int elapsed = 0; elapsed < milliseconds; elapsed += 10)
+    for (int elapsed = 0; elapsed < milliseconds && ! (until && until()); elapsed += 10)
     {
         editor.idle();
         std::this_thread::sleep_for (std::chrono::milliseconds (10));
@@ -34,7 +37,7 @@ TEST (Lv2Editor, FollowsTheHostsPortsAndSendsTheUsersDragBackWithTouches)
     ASSERT_TRUE (editor.isOpen());
     EXPECT_EQ (editor.requestedWidth, 960);
     EXPECT_EQ (editor.requestedHeight, 540);
-    serve (editor, 500);
+    serve (editor, 20000, [&] { return window.children().size() == 1 && window.children()[0].viewable; });
 
     const auto children = window.children();
     ASSERT_EQ (children.size(), 1u);
@@ -50,7 +53,7 @@ TEST (Lv2Editor, FollowsTheHostsPortsAndSendsTheUsersDragBackWithTouches)
 
     // The user drags the knob down a little: from where the host put it.
     window.drag (480, 300, 480, 330);
-    serve (editor, 300);
+    serve (editor, 20000, [&] { return editor.touches.size() == 2; });
     ASSERT_FALSE (editor.writes.empty());
     for (const auto& write : editor.writes)
     {

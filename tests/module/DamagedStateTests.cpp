@@ -78,6 +78,14 @@ namespace
             bytes.at (at + (size_t) i) = (char) (value >> (8 * i));
     }
 
+    uint64 readLittleEndian (const std::vector<char>& bytes, size_t at)
+    {
+        uint64 value = 0;
+        for (int i = 8; --i >= 0;)
+            value = value << 8 | (uint8) bytes.at (at + (size_t) i);
+        return value;
+    }
+
     void appendLittleEndian (std::vector<char>& bytes, uint64 value, int count)
     {
         for (int i = 0; i < count; ++i)
@@ -142,6 +150,13 @@ TEST_F (BuiltModule, ADamagedStateWrapperIsRefusedAndChangesNothing)
     ASSERT_EQ (std::string (good.data() + good.size() - 15, 15), "JUCEPrivateData");
     auto privateDataTooLong = good;
     putLittleEndian (privateDataTooLong, privateLengthAt, 0x10000000000ull, 8);
+    // The private data is a ValueTree: its type, "JUCEPrivateData" and a
+    // zero, then its count of properties, which the client loops over.
+    const auto privateStart = privateLengthAt - (size_t) readLittleEndian (good, privateLengthAt);
+    ASSERT_EQ (std::string (good.data() + privateStart, 15), "JUCEPrivateData");
+    auto millionsOfProperties = good;
+    for (const auto [offset, byte] : { std::pair { 16, 0x03 }, { 17, 0xff }, { 18, 0xff }, { 19, 0x7f } })
+        millionsOfProperties.at (privateStart + (size_t) offset) = (char) byte;
     std::vector<char> bareTooLong (canaryBlob.begin(), canaryBlob.end());
     bareTooLong.insert (bareTooLong.end(), good.begin() + (long) privateLengthAt, good.end());
     putLittleEndian (bareTooLong, bareTooLong.size() - 15 - 8, 0x7fffffffffffull, 8);
@@ -157,6 +172,7 @@ TEST_F (BuiltModule, ADamagedStateWrapperIsRefusedAndChangesNothing)
         { "a preset file whose chunk starts before the file", presetChunkBefore },
         { "private data longer than the bank's state", privateDataTooLong },
         { "private data longer than a bare state", bareTooLong },
+        { "private data stating millions of properties", millionsOfProperties },
     };
 
     for (const auto& [name, bytes] : cases)
