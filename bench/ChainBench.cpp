@@ -108,6 +108,16 @@ namespace
         for (auto _ : state)
             processor.setStateInformation (saved.getData(), (int) saved.getSize());
     }
+
+    // What an LV2 host's first run pays, once, when the host's values arrive
+    // with it: the chain settled again in place, on the audio thread.
+    void BM_SettleInPlace (benchmark::State& state)
+    {
+        GravelhoundAudioProcessor processor;
+        processor.prepareToPlay ((double) state.range (0), blockSize);
+        for (auto _ : state)
+            processor.settleInPlace();
+    }
 }
 
 BENCHMARK (BM_ProcessBlockDefaults);
@@ -115,3 +125,4 @@ BENCHMARK (BM_ProcessBlockFuzz11Glassy);
 BENCHMARK (BM_TranscendentalFloor);
 BENCHMARK (BM_PrepareToPlay)->Arg (48000)->Arg (96000)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_RestoreAfterPreparing)->Arg (48000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_SettleInPlace)->Arg (48000)->Unit (benchmark::kMillisecond);
