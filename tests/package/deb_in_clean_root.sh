@@ -49,7 +49,10 @@ inside gravelhound-render --state-in "/usr/share/vst3/presets/Pellworth/Gravelho
 cmp "$work/glass-lead.wav" "$system/tmp/glass-lead.wav" || fail "the installed Glass Lead preset plays differently from the build's"
 
 inside lv2ls | grep -qx 'urn:pellworth:gravelhound' || fail "lilv does not find urn:pellworth:gravelhound under /usr/lib/lv2"
-inside lv2info urn:pellworth:gravelhound | grep -qx '[[:space:]]*Glass Lead' || fail "lilv lists no Glass Lead preset for the LV2"
+# Read whole first: grep -q stops reading at the first match, and lv2info,
+# still writing, would end on a broken pipe.
+lv2_description="$(inside lv2info urn:pellworth:gravelhound)"
+grep -qx '[[:space:]]*Glass Lead' <<< "$lv2_description" || fail "lilv lists no Glass Lead preset for the LV2"
 inside desktop-file-validate /usr/share/applications/gravelhound.desktop || fail "the desktop entry does not validate"
 
 inside env DEBIAN_FRONTEND=noninteractive "${apt[@]}" purge gravelhound > /dev/null
