@@ -26,7 +26,7 @@ const char* const renderUsage =
     "                     block (--automate \"Fuzz=0:0,9.8:11\" swells the fuzz); repeatable\n"
     "  --tempo BPM        play the plug-in a host transport at this tempo\n"
     "  --state-in FILE    start from a saved state (before any --set): a .vstpreset, or the\n"
-    "                     plug-in's own state as CLAP and LV2 hosts keep it\n"
+    "                     plug-in's own state as CLAP hosts keep it\n"
     "  --state-out FILE   save the plug-in's state after the render: a .vstpreset when the\n"
     "                     name ends so, the plug-in's own state otherwise\n"
     "  --plot PNG         draw the input and output waveforms and spectra\n"

@@ -4,7 +4,7 @@
 // their content:
 //   - a .vstpreset, as VST3 hosts (Cubase, REAPER, Bitwig) and Steinberg's SDK
 //     write it: "VST3", the plug-in's class ID and its chunks;
-//   - the plug-in's own state, as CLAP and LV2 hosts store it: the framework's
+//   - the plug-in's own state, as CLAP hosts store it: the framework's
 //     binary XML around the parameters;
 //   - the renderer's own files from before, the framework's VST3 host state:
 //     the same binary XML around the VST3 component's and controller's
