@@ -85,7 +85,7 @@ void Lv2Editor::portEvent (std::uint32_t port, std::uint32_t size, std::uint32_t
 
 void Lv2Editor::idle()
 {
-    eventLoop.dispatch();
+    eventLoop->dispatch();
 }
 
 void Lv2Editor::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue)

@@ -51,7 +51,9 @@ private:
     void touch (int index, bool grabbed);
 
     juce::ScopedJuceInitialiser_GUI framework;
-    Lv2EditorEventLoop eventLoop;
+    // One for every open editor: the plug-in's own thread rests until the
+    // last of them closes.
+    juce::SharedResourcePointer<Lv2EditorEventLoop> eventLoop;
 
     const LV2UI_Write_Function write;
     const LV2UI_Controller controller;

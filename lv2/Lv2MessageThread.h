@@ -28,7 +28,8 @@ private:
     juce::WaitableEvent started;
 };
 
-// An open editor's hold on the loop, on the host's UI thread.
+// The open editors' hold on the loop, on the host's UI thread: shared by all
+// of them, so that it lasts until the last one closes.
 class Lv2EditorEventLoop
 {
 public:
