@@ -839,6 +839,34 @@ TEST_F (RenderTool, FactoryPresetsPlayTheirValuesByNameAndAsTheBuildsVstPresets)
     }
 }
 
+namespace
+{
+    // An AIFF file with one more chunk at the end of its FORM.
+    juce::MemoryBlock withAiffChunk (juce::MemoryBlock file, const char* id, const juce::MemoryBlock& body)
+    {
+        const auto size = (juce::uint32) body.getSize();
+        const char header[] { id[0], id[1], id[2], id[3], (char) (size >> 24), (char) (size >> 16), (char) (size >> 8),
+                              (char) size };
+        file.append (header, sizeof header);
+        file.append (body.getData(), body.getSize());
+        const auto form = juce::ByteOrder::swapIfLittleEndian ((juce::uint32) file.getSize() - 8);
+        file.copyFrom (&form, 4, 4);
+        return file;
+    }
+
+    // A category chunk's body: a count, then that many 50-byte slots each
+    // holding a tag, and then a slot cut short after `extra` bytes.
+    juce::MemoryBlock categorySlots (int slots, int extra)
+    {
+        juce::MemoryBlock body (4 + (size_t) (50 * slots + extra), true);
+        body[3] = (char) slots;
+        for (int i = 0; i <= slots; ++i)
+            for (int c = 0; c < 7 && 4 + 50 * i + c < (int) body.getSize(); ++c)
+                body[(size_t) (4 + 50 * i + c)] = "Guitars"[c];
+        return body;
+    }
+}
+
 TEST_F (RenderTool, DamagedRecordingsAreRenderedToWhatTheyHoldOrRefusedInOneLine)
 {
     // The same take as WAV, AIFF and FLAC, and what the renderer makes of it whole.
@@ -895,6 +923,11 @@ TEST_F (RenderTool, DamagedRecordingsAreRenderedToWhatTheyHoldOrRefusedInOneLine
               b.append ("\0\0\0\0", 4);
               return b;
           }(), 0, "", frames },
+        // An Apple loop's categories after the audio, in 50-byte slots: read
+        // as they are, or, where the last slot is cut two bytes in and the
+        // framework's reader would look past its end, left unread.
+        { "apple-loop-categories.aiff", withAiffChunk (whole["take.aiff"], "cate", categorySlots (2, 0)), 0, "", frames },
+        { "apple-loop-categories-cut.aiff", withAiffChunk (whole["take.aiff"], "cate", categorySlots (1, 2)), 0, "", frames },
     };
 
     for (const auto& c : cases)

@@ -1,6 +1,9 @@
 #include "RecordingReader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -75,9 +78,66 @@ namespace
 
     enum class Kind { wav, aiff, flac };
 
+    // Whether the framework's AIFF reader walks an Apple loop's category
+    // chunk ("cate") without reading past it. It reads the chunk's bytes
+    // after the first four (all that is left of the file if the size is under
+    // four) and steps through them 50, 118 or 168 bytes at a time, looking
+    // at three bytes wherever it lands, however few are left there. Tags
+    // that are not plain ASCII could still decode as one of the genres it
+    // steps further for, so those are not walked but refused.
+    bool categoriesStayInside (juce::InputStream& bytes, juce::int64 chunkStart, juce::int64 size, juce::int64 total)
+    {
+        const auto start = chunkStart + 8 + 4;
+        const auto length = size < 4 ? total - start : juce::jmin (size - 4, total - start);
+        if (length <= 0)
+            return true;
+
+        juce::MemoryBlock block;
+        if (! bytes.setPosition (start) || bytes.readIntoMemoryBlock (block, (ssize_t) length) != (size_t) length)
+            return false;
+        const auto* data = static_cast<const unsigned char*> (block.getData());
+        const auto end = (size_t) length;
+
+        const auto isTag = [&] (size_t at)
+        {
+            return data[at] >= 'A' && data[at] <= 'Z' && data[at + 1] >= 'a' && data[at + 1] <= 'z'
+                && data[at + 2] >= 'a' && data[at + 2] <= 'z';
+        };
+        static const char* const genres[] { "Rock/Blues", "Electronic/Dance", "Jazz", "Urban", "World/Ethnic",
+                                            "Cinematic/New Age", "Orchestral", "Country/Folk", "Experimental",
+                                            "Other Genre" };
+
+        for (size_t at = 0; at < end;)
+        {
+            if (end - at < 3)
+                return false;
+
+            bool genre = false;
+            if (isTag (at))
+            {
+                size_t tagEnd = at;
+                while (tagEnd < end && data[tagEnd] != 0)
+                    if (data[tagEnd++] >= 0x80)
+                        return false;
+                const std::string tag (reinterpret_cast<const char*> (data + at), tagEnd - at);
+                genre = std::find (std::begin (genres), std::end (genres), tag) != std::end (genres);
+            }
+
+            at += genre ? 118 : 50;
+            if (at < end && data[at] == 0)
+            {
+                if (at + 52 < end && isTag (at + 50))         at += 50;
+                else if (at + 120 < end && isTag (at + 118))  at += 118;
+                else if (at + 170 < end && isTag (at + 168))  at += 168;
+            }
+        }
+        return true;
+    }
+
     // How much of a WAV or AIFF file to show its reader: all of it, or up to
     // the first chunk, other than the audio's, that claims more bytes than
-    // the file has left. The framework's readers make room for what a chunk
+    // the file has left, or that is a category chunk the framework's AIFF
+    // reader would read past. The framework's readers make room for what a chunk
     // claims before reading it, and walk what they made room for: a 208-byte
     // WAV whose sampler chunk claimed gigabytes had one allocate them and
     // work through them for minutes. A file cut inside such a chunk then
@@ -101,6 +161,8 @@ namespace
             const auto end = position + 8 + size;
             if (end > total)
                 return std::memcmp (chunk, audioChunk, 4) == 0 ? total : position;
+            if (bigEndian && std::memcmp (chunk, "cate", 4) == 0 && ! categoriesStayInside (bytes, position, size, total))
+                return position;
             position = end + (size & 1);
         }
         return total;
