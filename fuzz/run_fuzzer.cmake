@@ -1,5 +1,6 @@
-# Runs one fuzzer as a test: from an empty work folder, so that every run sees
-# the same inputs, with the committed seeds read alongside.
+# Runs one fuzzer as a test: from an empty work folder and a fixed seed, so
+# that every run sees nearly the same inputs, with the committed seeds read
+# alongside.
 #   cmake -DFUZZER=... -DWORK=... -DSEEDS=... -DRUNS=... -P run_fuzzer.cmake
 
 file(REMOVE_RECURSE "${WORK}")
