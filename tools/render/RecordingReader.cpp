@@ -80,15 +80,18 @@ namespace
 
     // Whether the framework's AIFF reader walks an Apple loop's category
     // chunk ("cate") without reading past it. It reads the chunk's bytes
-    // after the first four (all that is left of the file if the size is under
-    // four) and steps through them 50, 118 or 168 bytes at a time, looking
-    // at three bytes wherever it lands, however few are left there. Tags
-    // that are not plain ASCII could still decode as one of the genres it
-    // steps further for, so those are not walked but refused.
+    // after the first four and steps through them 50, 118 or 168 bytes at a
+    // time, looking at three bytes wherever it lands, however few are left
+    // there. A chunk of fewer than four bytes has it read all the rest of
+    // what it is shown, which no sound file asks for, so that is refused
+    // too, as are tags that are not plain ASCII: those could still decode as
+    // one of the genres it steps further for.
     bool categoriesStayInside (juce::InputStream& bytes, juce::int64 chunkStart, juce::int64 size, juce::int64 total)
     {
+        if (size < 4)
+            return false;
         const auto start = chunkStart + 8 + 4;
-        const auto length = size < 4 ? total - start : juce::jmin (size - 4, total - start);
+        const auto length = juce::jmin (size - 4, total - start);
         if (length <= 0)
             return true;
 
