@@ -1,8 +1,6 @@
 #include "Lv2Plugin.h"
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace
 {
@@ -17,7 +15,6 @@ Lv2Plugin::Lv2Plugin (double rate)
       processor (static_cast<GravelhoundAudioProcessor*> (createPluginFilter())),
       values (*processor)
 {
-    applied.fill (std::numeric_limits<float>::quiet_NaN());
     processor->setPlayHead (&playHead);
 }
 
@@ -48,16 +45,8 @@ bool Lv2Plugin::applyPortValues()
 {
     bool moved = false;
     for (std::uint32_t i = 0; i < lv2Ports::parameterCount; ++i)
-    {
-        if (parameterPorts[i] == nullptr)
-            continue;
-        const auto value = *parameterPorts[i];
-        if (value == applied[i] || (std::isnan (value) && std::isnan (applied[i])))
-            continue;
-        values.set (i, value);
-        applied[i] = value;
-        moved = true;
-    }
+        if (parameterPorts[i] != nullptr && values.set (i, *parameterPorts[i]))
+            moved = true;
     return moved;
 }
 

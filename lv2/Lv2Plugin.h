@@ -19,12 +19,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "Lv2MessageThread.h"
-
 #include "Lv2PlayHead.h"
 #include "Lv2Ports.h"
 #include "plugin/HostValues.h"
 #include "plugin/PluginProcessor.h"
-
 
 class Lv2Plugin
 {
@@ -42,8 +40,8 @@ public:
     void deactivate();
 
 private:
-    // The ports' values, applied to the processor where they moved; whether
-    // any did.
+    // The ports' values, applied to the processor; whether any parameter
+    // moved.
     bool applyPortValues();
 
     // The framework's message thread, which its timers need.
@@ -63,8 +61,5 @@ private:
     float* latencyPort = nullptr;
     float* beatsPort = nullptr;
     const float* hostTempoPort = nullptr;
-
-    // What each port held when last applied; NaN until the first time.
-    std::array<float, lv2Ports::parameterCount> applied {};
     bool active = false, firstRun = false;
 };

@@ -103,7 +103,7 @@ namespace
         out << "\t] ,\n";
     }
 
-    std::string pluginDescription (const std::string& library)
+    std::string pluginDescription()
     {
         std::ostringstream out;
         out << prefixes
@@ -230,7 +230,7 @@ int main (int argc, char** argv)
     }
     const std::string folder = argv[1], library = argv[2];
     return write (folder + "/manifest.ttl", manifest (library))
-           && write (folder + "/dsp.ttl", pluginDescription (library))
+           && write (folder + "/dsp.ttl", pluginDescription())
            && write (folder + "/ui.ttl", editorDescription (library))
            && write (folder + "/presets.ttl", presetDescriptions())
                ? 0 : 1;

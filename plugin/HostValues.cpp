@@ -14,11 +14,11 @@ HostValues::HostValues (GravelhoundAudioProcessor& p) : processor (p)
     }
 }
 
-void HostValues::set (std::uint32_t index, double plain)
+bool HostValues::set (std::uint32_t index, double plain)
 {
     // No range clamps a NaN: it would reach the chain and silence it.
     if (std::isnan (plain))
-        return;
+        return false;
 
     // As the VST3 client does: nothing happens unless the value moves, and
     // the chain then reads the value the framework's own listener would
@@ -26,11 +26,12 @@ void HostValues::set (std::uint32_t index, double plain)
     auto* parameter = parameters[index];
     const auto normalised = parameter->convertTo0to1 ((float) plain);
     if (parameter->getValue() == normalised)
-        return;
+        return false;
 
     parameter->setValue (normalised);
     raw[index]->store (parameter->convertFrom0to1 (parameter->getValue()));
     setByHost[index].store (true);
+    return true;
 }
 
 void HostValues::publish()

@@ -29,8 +29,8 @@ public:
 
     // Sets a plain value as a host sends it, without locking, allocating or
     // posting: on the audio thread, or on another while nothing processes.
-    // A value that is no number changes nothing.
-    void set (std::uint32_t index, double plain);
+    // A value that is no number changes nothing. Whether the parameter moved.
+    bool set (std::uint32_t index, double plain);
 
     // On the message thread: the framework's listeners and the saved tree
     // catch up with what the host set. While they do, publishing() is true,

@@ -86,13 +86,14 @@ namespace
     // what it is shown, which no sound file asks for, so that is refused
     // too, as are tags that are not plain ASCII: those could still decode as
     // one of the genres it steps further for.
-    bool categoriesStayInside (juce::InputStream& bytes, juce::int64 chunkStart, juce::int64 size, juce::int64 total)
+    // The chunk lies inside what the reader is shown.
+    bool categoriesStayInside (juce::InputStream& bytes, juce::int64 chunkStart, juce::int64 size)
     {
         if (size < 4)
             return false;
         const auto start = chunkStart + 8 + 4;
-        const auto length = juce::jmin (size - 4, total - start);
-        if (length <= 0)
+        const auto length = size - 4;
+        if (length == 0)
             return true;
 
         juce::MemoryBlock block;
@@ -164,7 +165,7 @@ namespace
             const auto end = position + 8 + size;
             if (end > total)
                 return std::memcmp (chunk, audioChunk, 4) == 0 ? total : position;
-            if (bigEndian && std::memcmp (chunk, "cate", 4) == 0 && ! categoriesStayInside (bytes, position, size, total))
+            if (bigEndian && std::memcmp (chunk, "cate", 4) == 0 && ! categoriesStayInside (bytes, position, size))
                 return position;
             position = end + (size & 1);
         }
