@@ -1,5 +1,6 @@
 #include "Lv2Plugin.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -65,6 +66,33 @@ void Lv2Plugin::deactivate()
     processor->releaseResources();
 }
 
+void Lv2Plugin::bringInputsToOutputs (std::uint32_t frames)
+{
+    // The processor works in place, on the outputs, so each input is copied
+    // to its channel's output first. A host may hand any input the buffer of
+    // any output, the other channel's included: each is then read before
+    // that output is written, and when the two channels' buffers are crossed
+    // they trade places.
+    const auto bytes = sizeof (float) * frames;
+    if (inputs[0] == outputs[1] && inputs[1] == outputs[0] && outputs[0] != outputs[1])
+    {
+        std::swap_ranges (outputs[0], outputs[0] + frames, outputs[1]);
+        return;
+    }
+
+    const auto bring = [&] (size_t c) {
+        if (inputs[c] == nullptr)
+            std::memset (outputs[c], 0, bytes);
+        else if (inputs[c] != outputs[c])
+            std::memmove (outputs[c], inputs[c], bytes);
+    };
+
+    // Channel 1 first when its input lies in channel 0's output.
+    const size_t first = inputs[1] == outputs[0] ? 1 : 0;
+    bring (first);
+    bring (1 - first);
+}
+
 void Lv2Plugin::run (std::uint32_t frames)
 {
     if (latencyPort != nullptr)
@@ -80,15 +108,7 @@ void Lv2Plugin::run (std::uint32_t frames)
 
     playHead.setTempo (hostTempoPort);
 
-    // The processor works in place, on the outputs; the inputs are copied
-    // there first unless the host already shares the two.
-    for (size_t c = 0; c < 2; ++c)
-    {
-        if (inputs[c] == nullptr)
-            std::memset (outputs[c], 0, sizeof (float) * frames);
-        else if (inputs[c] != outputs[c])
-            std::memmove (outputs[c], inputs[c], sizeof (float) * frames);
-    }
+    bringInputsToOutputs (frames);
 
     // Bypassed, the input passes as it is and the processor does not run.
     if (enabledPort != nullptr && *enabledPort < 0.5f)

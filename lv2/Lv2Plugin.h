@@ -44,6 +44,9 @@ private:
     // moved.
     bool applyPortValues();
 
+    // Each input, wherever the host keeps it, copied to its own output.
+    void bringInputsToOutputs (std::uint32_t frames);
+
     // The framework's message thread, which its timers need.
     juce::ScopedJuceInitialiser_GUI framework;
     juce::SharedResourcePointer<Lv2MessageThread> messageThread;

@@ -266,6 +266,69 @@ TEST_F (Lv2Format, TheHostsBypassPassesTheInputAsItIs)
     EXPECT_FALSE (instance.run (input) == input);
 }
 
+TEST_F (Lv2Format, PlaysAlikeWhicheverOutputBuffersTheHostGivesItsInputs)
+{
+    // LV2 lets a host connect any input to any output's buffer. Each wiring
+    // must play what separate buffers play, bypassed or not. A sine on the
+    // left and silence on the right show a channel leaking into the other.
+    enum Buffer { own, output0, output1 };
+    const struct { const char* name; Buffer input0, input1; } wirings[] = {
+        { "in place",                          output0, output1 },
+        { "crossed",                           output1, output0 },
+        { "left input on the right output",    output1, own },
+        { "right input on the left output",    own,     output0 },
+        { "both inputs on the left output",    output0, output0 },
+        { "both inputs on the right output",   output1, output1 },
+    };
+
+    constexpr uint32_t samples = 4800;
+    lv2Host::Stereo input { std::vector<float> (samples), std::vector<float> (samples) };
+    for (uint32_t n = 0; n < samples; ++n)
+        input[0][n] = 0.5f * std::sin (2.0f * 3.14159265f * 220.0f * (float) n / 48000.0f);
+
+    for (const float enabled : { 1.0f, 0.0f })
+    {
+        for (const auto& wiring : wirings)
+        {
+            // Both inputs on one buffer carry one signal.
+            auto signal = input;
+            if (wiring.input0 == wiring.input1 && wiring.input0 != own)
+                signal[1] = signal[0];
+
+            const auto play = [&] (Buffer in0, Buffer in1)
+            {
+                lv2Host::Instance instance (bundle, 48000.0);
+                instance.set ("Fuzz", 8.25f);
+                instance.set ("enabled", enabled);
+                instance.activate();
+
+                lv2Host::Stereo inputs = signal, outputs { std::vector<float> (samples, 9.0f), std::vector<float> (samples, 9.0f) };
+                const float* in[2];
+                for (size_t c = 0; c < 2; ++c)
+                {
+                    const auto where = c == 0 ? in0 : in1;
+                    if (where == own)
+                        in[c] = inputs[c].data();
+                    else
+                    {
+                        auto& shared = outputs[where == output0 ? 0 : 1];
+                        shared = signal[c];
+                        in[c] = shared.data();
+                    }
+                }
+                float* out[] = { outputs[0].data(), outputs[1].data() };
+                instance.prepareRun (in, out);
+                instance.runPrepared (samples);
+                return outputs;
+            };
+
+            const auto separate = play (own, own);
+            const auto shared = play (wiring.input0, wiring.input1);
+            EXPECT_TRUE (shared == separate) << wiring.name << (enabled > 0.5f ? "" : ", bypassed");
+        }
+    }
+}
+
 TEST_F (Lv2Format, BpmAutoModeFollowsTheHostsTempoPortAndTheBpmKnobWithoutIt)
 {
     // 375 runs of 512 samples at 48 kHz: exactly ten beats at 150 BPM and
