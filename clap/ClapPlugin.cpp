@@ -437,12 +437,15 @@ bool ClapPlugin::load (const clap_istream_t& stream)
         saved.insert (saved.end(), chunk, chunk + n);
     }
 
+    // A state the processor refuses changes nothing, the bypass behind it
+    // included, and the host is told it did not load.
     const auto parts = clapState::split (std::move (saved));
     {
         const juce::MessageManagerLock onTheMessageThread;
         parameters->publishHostValues();
         const juce::ScopedValueSetter<bool> whileLoading (loading, true);
-        processor->setStateInformation (parts.processorBlob.data(), (int) parts.processorBlob.size());
+        if (! processor->adoptState (parts.processorBlob.data(), (int) parts.processorBlob.size()))
+            return false;
         if (parts.bypassed)
             parameters->setFromHost (ClapParameters::bypassIndex, *parts.bypassed ? 1.0 : 0.0);
     }

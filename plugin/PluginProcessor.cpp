@@ -167,22 +167,29 @@ void GravelhoundAudioProcessor::getStateInformation (juce::MemoryBlock& destData
 
 void GravelhoundAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    adoptState (data, sizeInBytes);
+}
+
+bool GravelhoundAudioProcessor::adoptState (const void* data, int sizeInBytes)
+{
     // Data that does not unwrap to XML is ignored and the current values stay.
     // Whatever the root is called, the tree adopts it, and its name and foreign
     // children are saved again.
     if (! savedState::wrapsReadableText (data, sizeInBytes))
-        return;
+        return false;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! savedState::namesEachAttributeOnce (*xml))
-        return;
+        return false;
 
     parameters.replaceState (savedState::withUnreadableValuesKept (juce::ValueTree::fromXml (*xml), parameters));
+    savedState::showRestoredSwitches (parameters);
 
     // Opening a project into a playing instance must sound as if its values
     // had been there when playback was prepared, not burst out of filters
     // settled for others.
     settleAfterRestore();
+    return true;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -46,6 +46,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // Restores as setStateInformation does, and says whether the data was
+    // adopted: false for data that could not be read, which changed nothing.
+    bool adoptState (const void* data, int sizeInBytes);
+
     // For a client whose host gives its first values only with its first
     // block: warms the chain up again, in place, with the values set now, so
     // that the block starts as settled as if they had been there when

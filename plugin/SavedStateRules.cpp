@@ -1,34 +1,17 @@
 #include "plugin/SavedStateRules.h"
 
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "plugin/Parameters.h"
 #include "plugin/StrictUtf8.h"
+#include "plugin/XmlNesting.h"
 
 namespace savedState
 {
-bool wrapsReadableText (const void* data, int sizeInBytes)
+bool isReadableXml (std::string_view bytes, int deepest)
 {
-    // A damaged project must not take the host down with it, nor spoil what
-    // other instances in the same process save. Three kinds of wrapped text do
-    // in the framework, so all count as unreadable; the bytes checked are the
-    // ones the framework would read. Without eight bytes of header or with a
-    // length that is not positive, the framework reads nothing.
-    if (sizeInBytes <= 8)
-        return true;
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    if (length <= 0)
-        return true;
-
-    const auto* text = static_cast<const char*> (data) + 8;
-    const auto available = juce::jmin (sizeInBytes - 8, length);
-
-    // The reader stops at the first zero byte.
-    const std::string_view xml (text, (size_t) available);
-    const auto bytes = xml.substr (0, xml.find ('\0'));
-
     // Text that is not strictly UTF-8. The reader decodes it unchecked, and a
     // malformed sequence sends its parser past the end of the data. An overlong
     // form in a name is worse: the framework keeps names in one pool per
@@ -39,12 +22,43 @@ bool wrapsReadableText (const void* data, int sizeInBytes)
         return false;
 
     // A processing instruction inside an element with text after it: the
-    // parser skips it, steps back, and loops for ever. Saved state has one only
+    // parser skips it, steps back, and loops for ever. Saved data has one only
     // as the XML declaration at the very start.
     const auto declaration = bytes.find_first_not_of (" \t\r\n");
     const auto instruction = bytes.find ("<?");
-    return instruction == std::string_view::npos
-        || (instruction == declaration && bytes.find ("<?", instruction + 2) == std::string_view::npos);
+    if (instruction != std::string_view::npos
+        && (instruction != declaration || bytes.find ("<?", instruction + 2) != std::string_view::npos))
+        return false;
+
+    return xmlNesting::nestsNoDeeperThan (bytes, deepest);
+}
+
+std::optional<std::string_view> unwrappedText (const void* data, int sizeInBytes)
+{
+    // Without eight bytes of header or with a length that is not positive,
+    // the framework reads nothing.
+    if (sizeInBytes <= 8)
+        return std::nullopt;
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return std::nullopt;
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto available = juce::jmin (sizeInBytes - 8, length);
+
+    // The reader stops at the first zero byte.
+    const std::string_view xml (text, (size_t) available);
+    return xml.substr (0, xml.find ('\0'));
+}
+
+bool wrapsReadableText (const void* data, int sizeInBytes)
+{
+    // A damaged project must not take the host down with it, nor spoil what
+    // other instances in the same process save; the bytes checked are the
+    // ones the framework would read.
+    const auto text = unwrappedText (data, sizeInBytes);
+    return ! text || isReadableXml (*text, deepestState);
 }
 
 bool namesEachAttributeOnce (const juce::XmlElement& element)
@@ -111,5 +125,25 @@ juce::ValueTree withUnreadableValuesKept (juce::ValueTree state, juce::AudioProc
     }
 
     return state;
+}
+
+void showRestoredSwitches (juce::AudioProcessorValueTreeState& parameters)
+{
+    // A switch keeps whatever value a host last set, 0.31 say, and counts it
+    // as off. The tree passes a restored value on only when it differs from
+    // the one it last saw, which for a switch is the snapped one: restoring
+    // Off over that 0.31 would leave it standing, and the host would read
+    // back 0.31 where the state holds 0. Every other parameter holds the very
+    // value the tree compares, so its restore always gets through.
+    for (auto* parameter : parameters.processor.getParameters())
+    {
+        auto& ranged = *static_cast<juce::RangedAudioParameter*> (parameter);
+        if (! ranged.isBoolean())
+            continue;
+
+        const auto restored = ranged.convertTo0to1 (parameters.getRawParameterValue (ranged.getParameterID())->load());
+        if (ranged.getValue() != restored)
+            ranged.setValueNotifyingHost (restored);
+    }
 }
 }

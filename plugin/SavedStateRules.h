@@ -4,12 +4,29 @@
 // over whatever their project files contain, damaged or from older versions;
 // data that fails these rules counts as unreadable and changes nothing.
 
+#include <optional>
+#include <string_view>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace savedState
 {
+    // How deep the plug-in's own state nests: its root, and a child for each
+    // parameter under it. It has never written anything deeper.
+    constexpr int deepestState = 2;
+
+    // Whether XML text is safe to give the framework's reader: strict UTF-8,
+    // no processing instruction but the declaration, and no element more than
+    // `deepest` levels down.
+    bool isReadableXml (std::string_view text, int deepest);
+
+    // The text the framework would unwrap from a blob in its wrapper for XML
+    // state and hand its reader, or none if it would read nothing.
+    std::optional<std::string_view> unwrappedText (const void* data, int sizeInBytes);
+
     // Whether the text the framework would unwrap from this blob is safe to
-    // give its XML reader. A blob the framework reads nothing from passes.
+    // give its XML reader, as the plug-in's own state. A blob the framework
+    // reads nothing from passes.
     bool wrapsReadableText (const void* data, int sizeInBytes);
 
     // Whether every element, at any depth, names each of its attributes once.
@@ -19,4 +36,8 @@ namespace savedState
     // a value that is not a number, keeps its current value, and every stored
     // value is read by the plug-in's own number reader.
     juce::ValueTree withUnreadableValuesKept (juce::ValueTree state, juce::AudioProcessorValueTreeState& parameters);
+
+    // After a restore, every switch holds exactly the value it was restored
+    // to, and hosts are told.
+    void showRestoredSwitches (juce::AudioProcessorValueTreeState& parameters);
 }

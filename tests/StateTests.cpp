@@ -48,6 +48,19 @@ namespace
     // The framework's XML state wrapper, built by hand: magic, little-endian
     // length, text, terminating zero. The text is taken as raw bytes, so that
     // it can hold what is not UTF-8.
+    // The plug-in's root holding `levels` nested elements, the innermost
+    // holding `inner`.
+    std::string nestedAround (const std::string& inner, int levels)
+    {
+        std::string text ("<PARAMETERS>");
+        for (int i = 0; i < levels; ++i)
+            text += "<a>";
+        text += inner;
+        for (int i = 0; i < levels; ++i)
+            text += "</a>";
+        return text + "</PARAMETERS>";
+    }
+
     juce::MemoryBlock wrapBytes (const std::string& text, std::optional<std::int32_t> lengthField = {},
                                  std::uint32_t magic = 0x21324356)
     {
@@ -166,6 +179,13 @@ TEST (State, UnreadableBlobsChangeNothing)
           wrapBytes ("<PARAMETERS><\xc1\x8c id=\"Fuzz\" value=\"3.0\"/></PARAMETERS>") },
         { "valid XML with a stray byte",
           wrapBytes ("<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\"/></PARAMETERS>\xfe") },
+        // The plug-in writes a root and its children, nothing below them.
+        { "an element one level below a parameter",
+          wrap ("<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\"><x/></PARAM></PARAMETERS>") },
+        // Well-formed, and deep enough to overflow the reader's stack: the
+        // project that took hosts down held 30,000 levels in 210 KB.
+        { "a million levels, then a parameter", wrapBytes (nestedAround ("<PARAM id=\"Fuzz\" value=\"3.0\"/>", 1000000)) },
+        { "a million levels never closed", wrapBytes (nestedAround ("", 1000000).substr (0, 1000000 * 3)) },
     };
 
     for (const auto& c : cases)
@@ -235,6 +255,47 @@ TEST (State, RestoreRulesForPartialAndUnusualContent)
         restore (processor, c.blob);
         EXPECT_EQ (snapshot (processor), expected) << c.name;
     }
+}
+
+TEST (State, AWideStateIsAdoptedWhateverItsWidth)
+{
+    // Width costs the reader no depth: a hundred thousand foreign children
+    // are kept, as any foreign child is.
+    std::string text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>");
+    for (int i = 0; i < 100000; ++i)
+        text += "<PARAM id=\"x" + std::to_string (i) + "\" value=\"1\"/>";
+    text += "<PARAM id=\"Fuzz\" value=\"3.0\"/></PARAMETERS>";
+
+    GravelhoundAudioProcessor processor;
+    restore (processor, wrapBytes (text));
+    EXPECT_EQ (valueOf (processor, "Fuzz"), 3.0f);
+    EXPECT_EQ (xmlOf (save (processor))->getNumChildElements(), 100000 + 9);
+}
+
+// A host reads back what it set a switch to, and after a restore what the
+// state holds, however far a value it set lay from 0 or 1.
+TEST (State, SwitchesHoldExactlyTheirRestoredValue)
+{
+    const struct { float hostValue; const char* restored; float expected; } cases[] = {
+        { 0.31f,  "0", 0.0f },
+        { 0.628f, "1", 1.0f },
+        { 0.31f,  "1", 1.0f },
+        { 0.628f, "0", 0.0f },
+        { 0.628f, "0.7", 1.0f },
+    };
+
+    for (const auto& c : cases)
+        for (const auto* id : { "BPMMode", "BPM_Host", "GlassyCleans" })
+        {
+            GravelhoundAudioProcessor processor;
+            auto* parameter = processor.parameters.getParameter (id);
+            parameter->setValueNotifyingHost (c.hostValue);
+
+            restore (processor, wrap (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PARAM id=\"")
+                                      + id + "\" value=\"" + c.restored + "\"/></PARAMETERS>"));
+            EXPECT_EQ (parameter->getValue(), c.expected) << id << " set to " << c.hostValue << ", restored " << c.restored;
+            EXPECT_EQ (valueOf (processor, id), c.expected) << id;
+        }
 }
 
 TEST (State, ForeignRootIsAdoptedAndSavedAgain)

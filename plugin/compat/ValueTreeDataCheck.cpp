@@ -7,9 +7,11 @@ namespace valueTreeData
 {
     namespace
     {
-        // Trees and arrays inside one another: the client's private data is
-        // one tree of plain properties.
-        constexpr int deepest = 16;
+        // How far below the root anything may lie. The client's private data
+        // is one tree of plain properties, each one level down; the reader
+        // descends a call per level of trees and arrays inside one another,
+        // so data nested any deeper is damage that could take the host down.
+        constexpr int deepest = 1;
 
         // The framework's own value markers.
         enum Marker { intValue = 1, boolTrue, boolFalse, doubleValue, stringValue, int64Value, arrayValue, binaryValue };

@@ -491,6 +491,58 @@ TEST_F (BuiltClap, DamagedStatesDoWhatTheyDoInTheVst3ModuleAndSpoilNoOtherInstan
     }
 }
 
+TEST_F (BuiltClap, AStateItRefusesChangesNothingAndDoesNotCountAsLoaded)
+{
+    const auto wrapped = [] (const std::string& text)
+    {
+        std::vector<char> blob { 'V', 'C', '2', '!' };
+        for (int shift = 0; shift < 32; shift += 8)
+            blob.push_back ((char) ((text.size() >> shift) & 0xff));
+        blob.insert (blob.end(), text.begin(), text.end());
+        blob.push_back (0);
+        return blob;
+    };
+    std::string deep = "<PARAMETERS>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "<a>";
+    deep += "<PARAM id=\"Fuzz\" value=\"8.0\"/>";
+    for (int i = 0; i < 30000; ++i)
+        deep += "</a>";
+    deep += "</PARAMETERS>";
+
+    // Each behind a trailer that switches the bypass on.
+    struct Case { const char* name; std::vector<char> blob; };
+    const Case cases[] {
+        { "59 bytes that are no state", std::vector<char> (59, 'x') },
+        { "a state whose XML is damaged", wrapped (R"(<PARAMETERS><PARAM id="Fuzz" value="3.0"></PARAMETERS>)") },
+        { "a state nested 30,000 deep", wrapped (deep) },
+        { "a state that is not UTF-8", seedState ("not-utf8.state") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Instance instance (library, host);
+        ASSERT_TRUE (instance.isComplete());
+        instance.flush ({ { fuzzId, 8.25 }, { glassyId, 1.0 } });
+        const auto values = allValues (instance);
+        const auto before = instance.save();
+
+        EXPECT_FALSE (instance.load (withBypass (c.blob, true)));
+        EXPECT_EQ (allValues (instance), values);
+        EXPECT_EQ (instance.value (bypassId), 0.0);
+        EXPECT_EQ (instance.save(), before);
+    }
+
+    // What the framework's reader still makes out of a state whose length
+    // runs past its end counts as loaded, the bypass with it.
+    auto longer = wrapped (R"(<PARAMETERS><PARAM id="Fuzz" value="3.0"/></PARAMETERS>)");
+    longer[5] = 0x10;
+    Instance lenient (library, host);
+    EXPECT_TRUE (lenient.load (withBypass (longer, true)));
+    EXPECT_EQ (lenient.value (fuzzId), 3.0);
+    EXPECT_EQ (lenient.value (bypassId), 1.0);
+}
+
 TEST_F (BuiltClap, SwitchesOnAtAnyRateAndTakesValuesWhileOff)
 {
     Instance instance (library, host);

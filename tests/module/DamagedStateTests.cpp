@@ -157,6 +157,15 @@ TEST_F (BuiltModule, ADamagedStateWrapperIsRefusedAndChangesNothing)
     auto millionsOfProperties = good;
     for (const auto [offset, byte] : { std::pair { 16, 0x03 }, { 17, 0xff }, { 18, 0xff }, { 19, 0x7f } })
         millionsOfProperties.at (privateStart + (size_t) offset) = (char) byte;
+    // Trees inside the private data's tree, each the type "a", no property
+    // and one child, the last none; the client writes a tree of properties.
+    std::vector<char> nestedPrivateData (canaryBlob.begin(), canaryBlob.end());
+    const auto privateDataAt = nestedPrivateData.size();
+    appendText (nestedPrivateData, std::string ("JUCEPrivateData") + '\0' + '\0' + "\x01\x01");
+    for (int level = 0; level < 100000; ++level)
+        appendText (nestedPrivateData, level + 1 < 100000 ? std::string ("a\0\0\x01\x01", 6) : std::string ("a\0\0\0", 4));
+    appendLittleEndian (nestedPrivateData, nestedPrivateData.size() - privateDataAt, 8);
+    appendText (nestedPrivateData, "JUCEPrivateData");
     std::vector<char> bareTooLong (canaryBlob.begin(), canaryBlob.end());
     bareTooLong.insert (bareTooLong.end(), good.begin() + (long) privateLengthAt, good.end());
     putLittleEndian (bareTooLong, bareTooLong.size() - 15 - 8, 0x7fffffffffffull, 8);
@@ -173,6 +182,7 @@ TEST_F (BuiltModule, ADamagedStateWrapperIsRefusedAndChangesNothing)
         { "private data longer than the bank's state", privateDataTooLong },
         { "private data longer than a bare state", bareTooLong },
         { "private data stating millions of properties", millionsOfProperties },
+        { "private data nesting trees 100,000 deep", nestedPrivateData },
     };
 
     for (const auto& [name, bytes] : cases)
@@ -191,4 +201,34 @@ TEST_F (BuiltModule, ADamagedStateWrapperIsRefusedAndChangesNothing)
     auto stream = owned (new MemoryStream (whole.data(), (TSize) whole.size()));
     EXPECT_EQ (fresh.component->setState (stream), kResultTrue);
     EXPECT_EQ (fresh.saveState(), good);
+}
+
+// A well-formed state nested tens of thousands deep overflowed the stack of
+// the framework's XML reader in every host that opened it. The component
+// leaves it unread, and the controller, handed it after, shows the values
+// the instance kept.
+TEST_F (BuiltModule, AStateNestedDeeperThanThePluginWritesChangesNothing)
+{
+    HostedInstance instance (factory(), hostApplication);
+    ASSERT_TRUE (instance.isComplete());
+    const auto canaryBlob = canary::stateBlob();
+    instance.restoreState ({ canaryBlob.begin(), canaryBlob.end() });
+    const auto good = instance.saveState();
+    const auto values = parameterValues (instance);
+
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>";
+    for (int i = 0; i < 30000; ++i)
+        text += "<a>";
+    text += "<PARAM id=\"Fuzz\" value=\"8.0\"/>";
+    for (int i = 0; i < 30000; ++i)
+        text += "</a>";
+    text += "</PARAMETERS>";
+    std::vector<char> deep { 'V', 'C', '2', '!' };
+    appendLittleEndian (deep, text.size(), 4);
+    appendText (deep, text);
+    deep.push_back (0);
+
+    instance.restoreState (deep);
+    EXPECT_EQ (instance.saveState(), good);
+    EXPECT_EQ (parameterValues (instance), values);
 }

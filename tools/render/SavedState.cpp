@@ -1,5 +1,8 @@
 #include "SavedState.h"
 
+#include "plugin/SavedStateRules.h"
+#include "plugin/XmlNesting.h"
+
 namespace
 {
     bool startsWith (const juce::MemoryBlock& bytes, const char* magic)
@@ -68,6 +71,14 @@ juce::String loadSavedState (juce::AudioPluginInstance& plugin, const juce::Memo
         plugin.setStateInformation (state.getData(), (int) state.getSize());
         return {};
     }
+
+    // The framework's reader descends into every level, and a state nested
+    // tens of thousands deep would take the renderer down before the
+    // plug-in could refuse it. Neither the plug-in's state nor the
+    // renderer's own ever held more than a root and its children.
+    const auto text = savedState::unwrappedText (bytes.getData(), (int) bytes.getSize());
+    if (text && ! xmlNesting::nestsNoDeeperThan (*text, savedState::deepestState))
+        return "a state nested deeper than the plug-in ever saves";
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
     if (xml == nullptr)
