@@ -6,7 +6,10 @@
 // window does, instead of killing the app where it stands; and the window's
 // Options menu reaches every parameter, not just the editor's knob.
 
+#include <iostream>
+
 #include "app/AppWindow.h"
+#include "app/DamagedSettings.h"
 #include "app/TerminationRequests.h"
 
 namespace
@@ -32,8 +35,16 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Set aside before the framework reads it, which happens once, here.
+        const auto notice = damagedSettings::setAside (settings.getStorageParameters().getDefaultFile());
+
         window = std::make_unique<AppWindow> (getApplicationName(), settings.getUserSettings());
         window->setVisible (true);
+        if (notice.isNotEmpty())
+        {
+            std::cerr << notice << std::endl;
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, getApplicationName(), notice);
+        }
         terminationRequests = std::make_unique<TerminationRequests> ([this] { systemRequestedQuit(); });
     }
 

@@ -26,7 +26,9 @@ import signal
 import subprocess
 import sys
 
-from app_window import act_as_window_manager, click_switch, close_and_wait, open_parameter_window
+from Xlib import display
+
+from app_window import act_as_window_manager, click_switch, close_and_wait, open_parameter_window, settled_window
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from jack_rig import Rig, app_settings, arguments, compare, render  # noqa: E402
@@ -54,6 +56,37 @@ def settle(app, rig, how):
     if any(port.startswith("Gravelhound:") for port in rig.ports()):
         return "%s: the app's JACK ports outlived it" % how
     return None
+
+
+def start_with_damaged_settings(rig, app, settings):
+    """Settings nested deeper than the framework's reader survives: the app
+    starts at its defaults and shows its window, says so once, keeps the
+    damaged file beside the new one, and ends cleanly; started again, it says
+    nothing."""
+    damaged = '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>' + "<a>" * 30000
+    with open(settings, "w") as f:
+        f.write(damaged)
+    log = os.path.join(rig.work, os.path.basename(app) + ".log")
+    said = lambda: open(log, errors="replace").read().count("could not be read, so the app starts with its defaults")
+    failures, before = [], said()
+
+    for start in ("with damaged settings", "again after damaged settings"):
+        process = rig.start([app])
+        connection = display.Display(rig.display)
+        try:
+            settled_window(connection, 60)
+        finally:
+            connection.close()
+        process.send_signal(signal.SIGTERM)
+        failures.append(settle(process, rig, "SIGTERM, started " + start))
+
+    if said() - before != 1:
+        failures.append("the app said %d times that its settings were damaged, not once" % (said() - before))
+    if not os.path.exists(settings + ".damaged") or open(settings + ".damaged").read() != damaged:
+        failures.append("the damaged settings were not kept beside the new ones")
+    print("damaged settings: the app started at its defaults, said so once and kept the file as %s.damaged"
+          % os.path.basename(settings))
+    return failures
 
 
 def main():
@@ -97,6 +130,8 @@ def main():
         size, _, seconds = close_and_wait(rig.display, app)
         print("the window: %dx%d; closed, the app ended %.1f s later" % (size + (seconds,)))
         failures.append(settle(app, rig, "closing the window"))
+
+        failures += start_with_damaged_settings(rig, args.app, settings)
     finally:
         rig.close()
     rig.finish(failures, "the app played what its parameter window set, kept it, and ended cleanly both ways, "
