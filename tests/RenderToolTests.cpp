@@ -128,6 +128,7 @@ TEST_F (RenderTool, RefusesBadInvocationsWithOneLineAndWritesNothing)
         { { path ("in.wav"), "-o", path ("batch"), "--jobs", "0" }, 2, "--jobs takes a number of workers from 1, not '0'" },
         { { path ("in.wav"), "-o", path ("batch"), "--plot", path ("p.png") }, 2, "--state-out and --plot are for one INPUT, not a batch" },
         { { "-o", path ("batch") }, 2, "-o DIR takes at least one INPUT" },
+        { { "--only-missing", path ("in.wav"), path ("out.wav") }, 2, "--only-missing is for a batch (-o DIR)" },
         { { path ("in.wav"), path ("in.flac"), "-o", path ("batch") }, 2, "would both be written to" },
         { { path ("in.wav"), "-o", path (""), "--format", "wav" }, 2, "refusing to overwrite the input" },
         // A batch's settings are tried before any file, and nothing is made.
@@ -441,6 +442,56 @@ TEST_F (RenderTool, ABatchWritesWhatSingleRendersWriteWhateverTheWorkers)
         const auto single = bytesOf (folder.getChildFile ("single.flac"));
         for (const auto* jobs : { "1", "2", "3" })
             EXPECT_EQ (bytesOf (folder.getChildFile (jobs).getChildFile (name)), single) << name << ", jobs " << jobs;
+    }
+}
+
+// A batch that lost renders (a machine gone down, a return copy dropped or
+// cut short) is finished by the same command with --only-missing: whatever
+// is not whole is rendered again, and what is whole is left alone.
+TEST_F (RenderTool, OnlyMissingFinishesABatchThatLostRendersAndLeavesTheRestAlone)
+{
+    const auto takes = writeRecordings (folder, 7);
+    for (const auto* format : { "wav", "flac" })
+    {
+        SCOPED_TRACE (format);
+        const auto out = folder.getChildFile (juce::String ("out-") + format);
+        juce::StringArray arguments { "--set", "Fuzz=7", "--format", format };
+        for (const auto& take : takes)
+            arguments.add (take.getFullPathName());
+        arguments.addArray ({ "-o", out.getFullPathName(), "--jobs", "2" });
+        ASSERT_EQ (runRenderer (arguments, false).exitCode, 0);
+
+        const auto outputOf = [&] (int i) { return out.getChildFile ("take-" + juce::String (i) + "." + format); };
+        std::vector<juce::MemoryBlock> whole;
+        for (int i = 0; i < (int) takes.size(); ++i)
+            whole.push_back (bytesOf (outputOf (i)));
+
+        // What a lost render leaves behind, one kind per take; take 6 stays whole.
+        ASSERT_TRUE (outputOf (0).deleteFile());
+        const auto half = firstBytes (whole[1], 0.5);
+        ASSERT_TRUE (outputOf (1).replaceWithData (half.getData(), half.getSize()));
+        const auto shortByOne = firstBytes (whole[2], (double) (whole[2].getSize() - 1) / (double) whole[2].getSize());
+        ASSERT_TRUE (outputOf (2).replaceWithData (shortByOne.getData(), shortByOne.getSize()));
+        ASSERT_TRUE (outputOf (4).copyFileTo (outputOf (3)));   // whole, but another take's
+        ASSERT_TRUE (outputOf (4).replaceWithText ("not audio"));
+        const auto unfinished = out.getChildFile (juce::String (".take-5_temp1a2b3c4d.") + format);
+        ASSERT_TRUE (unfinished.replaceWithData (half.getData(), half.getSize()));
+        ASSERT_TRUE (outputOf (5).deleteFile());
+        const auto untouched = outputOf (6).getLastModificationTime();
+
+        arguments.add ("--only-missing");
+        const auto finishing = runRenderer (arguments, false);
+        ASSERT_EQ (finishing.exitCode, 0) << finishing.output;
+        EXPECT_TRUE (finishing.output.startsWith ("rendered 6 of 7 files (1 complete already), ")) << finishing.output;
+        for (int i = 0; i < (int) takes.size(); ++i)
+            EXPECT_EQ (bytesOf (outputOf (i)), whole[(size_t) i]) << "take " << i;
+        EXPECT_FALSE (unfinished.exists());
+        EXPECT_EQ (outputOf (6).getLastModificationTime(), untouched);
+        EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), (int) takes.size());
+
+        const auto again = runRenderer (arguments, false);
+        ASSERT_EQ (again.exitCode, 0) << again.output;
+        EXPECT_TRUE (again.output.startsWith ("rendered 0 of 7 files (7 complete already), ")) << again.output;
     }
 }
 
@@ -1058,9 +1109,10 @@ TEST_F (RenderTool, AnInterruptedBatchLeavesOnlyCompleteFiles)
     ASSERT_EQ (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy (&actions);
 
-    // As soon as the first file is complete.
+    // As soon as the first file is complete: not while it is still a hidden
+    // temporary, which an interruption removes.
     const auto out = folder.getChildFile ("out");
-    for (int tries = 0; tries < 6000 && out.getNumberOfChildFiles (juce::File::findFiles, "*.wav") == 0; ++tries)
+    for (int tries = 0; tries < 6000 && out.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*.wav") == 0; ++tries)
         juce::Thread::sleep (5);
     kill (pid, SIGINT);
 

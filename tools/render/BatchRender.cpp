@@ -262,10 +262,17 @@ BatchResult BatchWorkers::render (const std::vector<BatchJob>& jobs, const std::
     size_t next = 0;
     int finished = 0;
 
+    // Workers finish in whatever order their files allow, and more of them
+    // race each other the more cores there are: lines are kept by their
+    // file's place in the batch and told in that order, the same on any
+    // machine.
+    std::vector<std::pair<size_t, juce::String>> failures, warnings;
+    auto placeOf = [&] (const BatchJob& job) { return (size_t) (&job - jobs.data()); };
+
     auto fileDone = [&] { if (onFinished) onFinished (++finished); };
     auto failFile = [&] (const BatchJob& job, const juce::String& why)
     {
-        result.failures.add (job.input.getFullPathName() + ": " + why);
+        failures.emplace_back (placeOf (job), job.input.getFullPathName() + ": " + why);
         fileDone();
     };
 
@@ -314,7 +321,7 @@ BatchResult BatchWorkers::render (const std::vector<BatchJob>& jobs, const std::
             {
                 ++result.rendered;
                 if (event.answer->warning.isNotEmpty())
-                    result.warnings.add (event.answer->warning);
+                    warnings.emplace_back (placeOf (*event.job), event.answer->warning);
                 fileDone();
             }
             else if (event.answer->exitCode == interrupted)
@@ -327,6 +334,13 @@ BatchResult BatchWorkers::render (const std::vector<BatchJob>& jobs, const std::
                 failFile (*event.job, event.answer->text);
             }
         }
+    }
+
+    for (auto [lines, into] : { std::pair { &failures, &result.failures }, { &warnings, &result.warnings } })
+    {
+        std::stable_sort (lines->begin(), lines->end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& line : *lines)
+            into->add (line.second);
     }
 
     result.interrupted = result.interrupted || (stopRequested.load() && next < jobs.size());

@@ -36,8 +36,8 @@ void sortByOutput (std::vector<BatchJob>& jobs);
 struct BatchResult
 {
     int rendered = 0;
-    juce::StringArray failures;   // one line per input that could not be rendered
-    juce::StringArray warnings;   // one line per input rendered to less than it promised
+    juce::StringArray failures;   // one line per input that could not be rendered, in the batch's order
+    juce::StringArray warnings;   // one line per input rendered to less than it promised, likewise
     bool interrupted = false;
 };
 

@@ -15,6 +15,7 @@
 #include "AudioFiles.h"
 #include "plugin/FactoryPresets.h"
 #include "BatchRender.h"
+#include "CompleteOutput.h"
 #include "BatchWorker.h"
 #include "CsvTable.h"
 #include "Manifest.h"
@@ -331,30 +332,45 @@ namespace
 
     // The jobs of a batch or a manifest, by the workers; refused names the
     // renders already refused, which count among the files not rendered.
-    RenderOutcome renderJobs (const RenderOptions& options, const std::vector<BatchJob>& jobs,
+    RenderOutcome renderJobs (const RenderOptions& options, const std::vector<BatchJob>& batch,
                               const juce::StringArray& refused)
     {
         const auto started = juce::Time::getMillisecondCounterHiRes();
-        BatchWorkers workers (juce::File::getSpecialLocation (juce::File::currentExecutableFile), options.perFileArguments,
-                              juce::jmin (options.jobs, (int) jobs.size()), stopRequested);
 
-        // While the workers start.
+        // Finishing a batch: what is already complete stays as it is, and
+        // whatever an interrupted render left half written goes.
+        std::vector<BatchJob> jobs;
+        for (const auto& job : batch)
+            if (! options.onlyMissing || ! isCompleteOutput (job.output, job.input))
+                jobs.push_back (job);
+        const auto complete = (int) (batch.size() - jobs.size());
+        const auto completeText = options.onlyMissing ? " (" + juce::String (complete) + " complete already)" : juce::String();
+        if (options.onlyMissing)
+            for (const auto& job : jobs)
+                removeUnfinishedCopies (job.output);
+
+        const auto total = juce::String (batch.size() + (size_t) refused.size());
         double seconds = 0.0;
-        for (const auto& job : jobs)
-            seconds += recordingLength (job.input);
-
-        // The settings are tried once before any file, so that a mistake in
-        // them is one line rather than one for every file, and nothing is
-        // written.
-        if (const auto refusal = workers.check(); refusal.exitCode != done)
-            return refusal;
-
-        for (const auto& job : jobs)
-            if (const auto folder = job.output.getParentDirectory(); ! folder.isDirectory() && ! folder.createDirectory())
-                return { failed, "cannot make the folder " + folder.getFullPathName() };
-
         BatchResult result;
+        if (! jobs.empty())
         {
+            BatchWorkers workers (juce::File::getSpecialLocation (juce::File::currentExecutableFile), options.perFileArguments,
+                                  juce::jmin (options.jobs, (int) jobs.size()), stopRequested);
+
+            // While the workers start.
+            for (const auto& job : jobs)
+                seconds += recordingLength (job.input);
+
+            // The settings are tried once before any file, so that a mistake in
+            // them is one line rather than one for every file, and nothing is
+            // written.
+            if (const auto refusal = workers.check(); refusal.exitCode != done)
+                return refusal;
+
+            for (const auto& job : jobs)
+                if (const auto folder = job.output.getParentDirectory(); ! folder.isDirectory() && ! folder.createDirectory())
+                    return { failed, "cannot make the folder " + folder.getFullPathName() };
+
             ProgressBar progress ((juce::int64) jobs.size(), isatty (STDERR_FILENO) && jobs.size() > 1);
             result = workers.render (jobs, [&] (int finished) { progress.update (finished); });
         }
@@ -366,15 +382,14 @@ namespace
         for (const auto& failure : result.failures)
             std::cerr << "gravelhound-render: " << failure << "\n";
 
-        const auto total = juce::String (jobs.size() + (size_t) refused.size());
         if (result.interrupted)
-            return { interrupted, "interrupted; " + juce::String (result.rendered) + " of " + total
+            return { interrupted, "interrupted; " + juce::String (result.rendered + complete) + " of " + total
                                       + " files were complete and stay" };
 
         const auto part = options.shard ? " (part " + juce::String (options.shard->index) + " of "
                                               + juce::String (options.shard->count) + ")"
                                         : juce::String();
-        const auto summary = "rendered " + juce::String (result.rendered) + " of " + total + " files" + part + ", "
+        const auto summary = "rendered " + juce::String (result.rendered) + " of " + total + " files" + part + completeText + ", "
                            + juce::String (seconds, 1) + " s, in " + juce::String (elapsed, 2) + " s with "
                            + juce::String (options.jobs) + " at a time ("
                            + juce::String (juce::roundToInt (seconds / juce::jmax (elapsed, 1e-6))) + "x real time)";

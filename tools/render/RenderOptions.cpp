@@ -40,6 +40,8 @@ const char* const renderUsage =
     "                     any parameter by name or ID, automate (lanes split by ;), tempo,\n"
     "                     state_in and preset, each cell as the option takes it\n"
     "  --keep-going       render a manifest's good rows even when some are bad\n"
+    "  --only-missing     render only the outputs that are missing or incomplete, so that the\n"
+    "                     same command run again finishes a batch that lost some\n"
     "  --shard K/N        render only the K-th of N even parts of the batch: every N-th\n"
     "                     manifest row from the K-th, or of the INPUTs by output name\n"
     "  --plugin PATH      the VST3 bundle (default: the freshly built one, then ~/.vst3,\n"
@@ -83,6 +85,7 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
         if (argument == "--list-presets") { options.listPresets = true; continue; }
         if (argument == "--help")        { options.help = true; continue; }
         if (argument == "--keep-going")  { options.keepGoing = true; continue; }
+        if (argument == "--only-missing") { options.onlyMissing = true; continue; }
 
         const juce::StringArray withValue { "--set", "--automate", "--tempo", "--state-in", "--state-out", "--plot", "--bits",
                                             "--plugin", "-o", "--format", "--jobs", "--manifest", "--shard", "--preset" };
@@ -177,6 +180,8 @@ ParsedOptions parseRenderOptions (const juce::StringArray& arguments, const juce
         return fail ("--keep-going is for a --manifest");
     if (options.shard && ! options.isBatch())
         return fail ("--shard is for a batch (-o DIR)");
+    if (options.onlyMissing && ! options.isBatch())
+        return fail ("--only-missing is for a batch (-o DIR)");
 
     if (options.isBatch())
     {

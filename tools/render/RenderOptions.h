@@ -20,6 +20,7 @@ struct RenderOptions
     juce::File outputFolder;             // -o DIR; empty: not a batch
     juce::File manifest;                 // --manifest: the batch's renders, each with settings of its own
     bool keepGoing = false;              // render a manifest's good rows when some are bad
+    bool onlyMissing = false;            // render only the outputs missing or incomplete
     std::optional<Shard> shard;          // render only this part of the batch
     int jobs = 1;                        // a batch's workers
     juce::File plugin;                   // empty: the default search
