@@ -2,23 +2,31 @@
 """A batch spread over two machines with GNU parallel, as the README tells a
 user to: two OpenSSH servers of this test's own, on loopback addresses and
 high ports, each a "machine" with a home folder of its own, logged into with a
-key pair made for the run and checked against host keys made for it.
+key pair made for the run and checked against host keys made for it. Their
+sshd keeps its default MaxStartups, which drops logins that come too many at
+once, as every real machine's does.
 
-- Every take goes to one machine or the other with its recording, the renderer
-  and the plug-in copied there by parallel; the outputs that come back must
-  equal, byte for byte, the same batch rendered here. Midway, one machine is
-  killed (its server and everything it runs) while it renders a take: parallel
-  must run that take again on the other (--retries) and it must still be equal.
-- A manifest is rendered as three parts over both machines, on a folder they
-  share, and must equal the manifest rendered here in one run.
+Both of the README's recipes run two ways: with parallel's own job count (one
+a core, so on a machine with many cores more logins at once than sshd
+admits), and with 16 jobs a machine whatever the cores. A job's exit status
+does not prove its output came back, so each recipe ends as the README's do,
+with the renderer's --only-missing finishing whatever was lost; every output
+must then equal, byte for byte, the same batch rendered here.
+- Take by take: every take goes to one machine or the other with its
+  recording, the renderer and the plug-in copied there by parallel. Midway,
+  one machine is killed (its server and everything it runs) while a render
+  of its waits there.
+- On a folder both share: a manifest in three parts, one machine killed
+  while a part of its waits there.
 
 Nothing is left behind: the servers end and the run's folder is removed.
-Prints the time each way took.
+Prints the time each way took and how many renders the last step finished.
 """
 
 import argparse
 import os
 import random
+import re
 import shutil
 import signal
 import socket
@@ -94,26 +102,17 @@ def descendants(root):
     return found
 
 
-def state_of(pid):
-    try:
-        return Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()[0]
-    except OSError:
-        return ""
-
-
-def renderer_running_on(home):
-    """A renderer process that runs from the machine's home, with its arguments."""
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            exe = os.readlink(entry / "exe")
-            arguments = (entry / "cmdline").read_bytes().split(b"\0")
-        except OSError:
-            continue
-        if exe.startswith(str(home) + "/") and exe.endswith("gravelhound-render"):
-            return int(entry.name), [a.decode() for a in arguments if a]
-    return None, []
+# The renderer as the machines run it: the real one beside it, but on a
+# machine asked to hold a render, the first one to start waits there until
+# the machine goes down, so that it is killed in the middle of a batch
+# however fast the batch runs.
+HOLDING_RENDERER = """#!/bin/sh
+if [ -e "$HOME/hold" ] && mkdir "$HOME/held" 2>/dev/null; then
+    printf '%s\\n' "$*" > "$HOME/held/arguments"
+    exec sleep 3600
+fi
+exec "$(dirname "$0")/gravelhound-render.real" "$@"
+"""
 
 
 def same_files(expected_folder, actual_folder, names):
@@ -175,7 +174,7 @@ class Rig:
         (work / "known_hosts").write_text("".join(known))
         client.append(f"Host *\n  IdentityFile {work / 'user-key'}\n  IdentitiesOnly yes\n"
                       f"  UserKnownHostsFile {work / 'known_hosts'}\n  StrictHostKeyChecking yes\n"
-                      "  BatchMode yes\n  LogLevel ERROR\n  ConnectTimeout 5\n")
+                      "  BatchMode yes\n  LogLevel ERROR\n  ConnectTimeout 30\n")
         (work / "ssh_config").write_text("".join(client))
         self.ssh = f"ssh -F {work / 'ssh_config'}"
 
@@ -189,6 +188,22 @@ class Rig:
             [self.sshd, "-D", "-e", "-f", str(self.work / name / "sshd_config")],
             stdout=log, stderr=log, start_new_session=True)
         wait_for_port(MACHINES[name], self.ports[name], self.servers[name])
+
+    def fresh(self, name):
+        """The machine up, and asked to hold nothing."""
+        if name not in self.servers:
+            self.start(name)
+        (self.work / name / "hold").unlink(missing_ok=True)
+        shutil.rmtree(self.work / name / "held", ignore_errors=True)
+
+    def release_held(self, name):
+        """Ends the render the machine holds, if it holds one."""
+        for pid in descendants(self.servers[name].pid):
+            try:
+                if Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[:2] == [b"sleep", b"3600"]:
+                    os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
 
     def kill(self, name):
         """The machine goes down: its server and everything under it at once."""
@@ -207,16 +222,58 @@ class Rig:
             shutil.rmtree("/run/sshd", ignore_errors=True)
 
 
-def parallel(rig, arguments, cwd):
+def parallel(rig, logins, arguments, cwd):
     """GNU parallel over both machines, with its own settings kept in the run's folder."""
     environment = dict(os.environ, HOME=str(rig.work / "local-home"))
     (rig.work / "local-home").mkdir(exist_ok=True)
-    return subprocess.Popen(["parallel", "--will-cite", "--ssh", rig.ssh, "-S", ",".join(MACHINES)] + arguments,
+    return subprocess.Popen(["parallel", "--will-cite", "--ssh", rig.ssh, "-S", logins] + arguments,
                             cwd=cwd, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 
 
 def timed(label, seconds, takes):
     print(f"{label}: {takes} takes in {seconds:.2f} s ({takes / seconds:.1f} takes a second)", flush=True)
+
+
+def kill_midway(rig, run, outputs, hold_after):
+    """Once `hold_after` outputs are in, both machines hold their next render
+    (parallel may well give all of a few jobs to one of them); once one is
+    held and at least one output is in, that machine goes down with it.
+    Returns the machine and what its held render was given, or None if the
+    batch ended first."""
+    while run.poll() is None:
+        done = len(list(outputs.glob("*.wav")))
+        for name in MACHINES:
+            home = rig.work / name
+            if done >= hold_after:
+                (home / "hold").touch()
+            if done >= 1 and (home / "held" / "arguments").exists():
+                held = (home / "held" / "arguments").read_text().strip()
+                for other in MACHINES:
+                    (rig.work / other / "hold").unlink(missing_ok=True)
+                rig.kill(name)
+                # The other may have come to hold one too: that render fails,
+                # as a job on a machine that stays up can.
+                for other in rig.servers:
+                    rig.release_held(other)
+                return name, held
+        time.sleep(0.01)
+    return None
+
+
+def finish(renderer, arguments, work, total):
+    """The recipes' last step, run here: renders what did not come back.
+    Returns how many it rendered, and a failure if it failed."""
+    finishing = subprocess.run([str(renderer)] + arguments + ["--only-missing"], cwd=work,
+                               capture_output=True, text=True)
+    summary = re.match(rf"rendered (\d+) of {total} files \((\d+) complete already\)", finishing.stdout)
+    if finishing.returncode != 0 or summary is None:
+        return 0, f"the finishing step ended with {finishing.returncode}:\n{finishing.stdout}{finishing.stderr}"
+    if int(summary.group(1)) + int(summary.group(2)) != total:
+        return 0, f"the finishing step did not count every file: {finishing.stdout}"
+    # However many logins were dropped, the machines must have done some of it.
+    if int(summary.group(1)) == total:
+        return total, "nothing came back from the machines: the last step rendered it all"
+    return int(summary.group(1)), None
 
 
 def main():
@@ -237,83 +294,79 @@ def main():
         takes = write_takes(work / "takes", args.takes)
         names = [t.name for t in takes]
         # What each machine is given: the renderer and the plug-in, side by side.
-        (work / "gravelhound").mkdir()
-        shutil.copy2(args.renderer, work / "gravelhound" / "gravelhound-render")
-        shutil.copytree(args.bundle, work / "gravelhound" / "Gravelhound.vst3", symlinks=True)
+        given = work / "gravelhound"
+        given.mkdir()
+        shutil.copy2(args.renderer, given / "gravelhound-render.real")
+        (given / "gravelhound-render").write_text(HOLDING_RENDERER)
+        (given / "gravelhound-render").chmod(0o755)
+        shutil.copytree(args.bundle, given / "Gravelhound.vst3", symlinks=True)
+        here = [str(args.renderer), "--plugin", str(args.bundle)]
 
         started = time.monotonic()
-        subprocess.run([str(args.renderer), "--plugin", str(args.bundle)] + SETTINGS + [str(t) for t in takes]
-                       + ["-o", str(work / "local")], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(here + SETTINGS + [str(t) for t in takes] + ["-o", str(work / "local")],
+                       check=True, stdout=subprocess.DEVNULL)
         timed("this machine, one batch", time.monotonic() - started, len(takes))
 
-        rig = Rig(work)
-
-        # Each take by itself: its recording goes out, its render comes back,
-        # both are removed from the machine after.
-        command = ("mkdir -p out && gravelhound/gravelhound-render --plugin gravelhound/Gravelhound.vst3 "
-                   + " ".join(f"'{s}'" for s in SETTINGS) + " {} out/{/.}.wav")
-        joblog = work / "joblog"
-        started = time.monotonic()
-        run = parallel(rig, ["--basefile", "gravelhound", "--transferfile", "{}", "--return", "out/{/.}.wav",
-                             "--cleanup", "--retries", "2", "--joblog", str(joblog), command, ":::"]
-                       + [f"takes/{n}" for n in names], cwd=work)
-
-        # Once the first machine has finished a take or two, it goes down in
-        # the middle of its next: the render is held still first, so it
-        # cannot finish before the machine is gone.
-        killed_take = None
-        while run.poll() is None and killed_take is None:
-            pid, arguments = renderer_running_on(work / "m1")
-            if pid is not None and len(list((work / "out").glob("*.wav"))) >= 2:
-                os.kill(pid, signal.SIGSTOP)
-                if state_of(pid) == "T":
-                    killed_take = Path(arguments[-2]).name
-                    rig.kill("m1")
-                else:
-                    os.kill(pid, signal.SIGCONT)
-            time.sleep(0.005)
-        output, _ = run.communicate()
-        timed("two machines through parallel, take by take", time.monotonic() - started, len(takes))
-
-        if run.returncode != 0:
-            failures.append(f"parallel ended with {run.returncode}:\n{output}")
-        if killed_take is None:
-            failures.append("the first machine never rendered a take after its first two to be killed in")
-        else:
-            attempts = [line.split("\t") for line in joblog.read_text().splitlines()[1:]]
-            on = lambda host, ok: any(a[1] == host and (a[6] == "0") == ok and a[-1].endswith(f"out/{Path(killed_take).stem}.wav")
-                                      for a in attempts)
-            print(f"killed the first machine while it rendered {killed_take}", flush=True)
-            # The joblog keeps a take's last attempt.
-            if not on("m2", True) or on("m1", True):
-                failures.append(f"{killed_take} was not rendered again on the other machine:\n" + joblog.read_text())
-        failures += same_files(work / "local", work / "out", names)
-
-        # A manifest in three parts over both machines, on a folder they share.
         rng = random.Random(3)
         rows = ["input,Fuzz,Tone,automate"]
         for n in names:
             rows.append(f"takes/{n},{rng.uniform(0, 11):.2f},{rng.uniform(0, 11):.1f},\"Bias=0:{rng.uniform(0, 10):.1f},0.2:5\"")
         (work / "jobs.csv").write_text("\n".join(rows) + "\n")
         started = time.monotonic()
-        subprocess.run([str(args.renderer), "--plugin", str(args.bundle), "--manifest", str(work / "jobs.csv"),
-                        "-o", str(work / "manifest-here")], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(here + ["--manifest", str(work / "jobs.csv"), "-o", str(work / "manifest-here")],
+                       check=True, stdout=subprocess.DEVNULL)
         timed("this machine, the manifest", time.monotonic() - started, len(takes))
 
-        if "m1" not in rig.servers:
-            rig.start("m1")
-        started = time.monotonic()
-        shared = work / "gravelhound"
-        run = parallel(rig, [f"{shared}/gravelhound-render --plugin {shared}/Gravelhound.vst3 --manifest {work}/jobs.csv "
-                             f"-o {work}/manifest-parts --shard {{}}/3", ":::", "1", "2", "3"], cwd=work)
-        output, _ = run.communicate()
-        timed("two machines through parallel, the manifest in three parts", time.monotonic() - started, len(takes))
-        if run.returncode != 0:
-            failures.append(f"parallel ended with {run.returncode} on the manifest:\n{output}")
-        counts = [int(line.split()[1]) for line in output.splitlines() if line.startswith("rendered ")]
-        if sorted(counts) != sorted([len(range(k, len(names), 3)) for k in range(3)]):
-            failures.append(f"the three parts rendered {counts} takes:\n{output}")
-        failures += same_files(work / "manifest-here", work / "manifest-parts", names)
+        rig = Rig(work)
+        ways = [("parallel's own job count", "m1,m2"), ("16 jobs a machine", "16/m1,16/m2")]
+        for way, logins in ways:
+            # Each take by itself: its recording goes out, its render comes
+            # back, both are removed from the machine after.
+            for name in MACHINES:
+                rig.fresh(name)
+            out = work / "out"
+            shutil.rmtree(out, ignore_errors=True)
+            command = ("mkdir -p out && gravelhound/gravelhound-render --plugin gravelhound/Gravelhound.vst3 "
+                       + " ".join(f"'{s}'" for s in SETTINGS) + " {} out/{/.}.wav")
+            started = time.monotonic()
+            run = parallel(rig, logins, ["--sshdelay", "0.1", "--basefile", "gravelhound", "--retries", "2",
+                                         "--transferfile", "{}", "--return", "out/{/.}.wav", "--cleanup", command, ":::"]
+                           + [f"takes/{n}" for n in names], cwd=work)
+            held = kill_midway(rig, run, out, 2)
+            output, _ = run.communicate()
+            finished, failure = finish(given / "gravelhound-render.real", ["--plugin", str(given / "Gravelhound.vst3")]
+                                       + SETTINGS + [f"takes/{n}" for n in names] + ["-o", "out"], work, len(names))
+            timed(f"take by take, {way}", time.monotonic() - started, len(takes))
+            print(f"  parallel ended with {run.returncode}; "
+                  + (f"{held[0]} was killed holding {held[1].split()[-2]}" if held else "no machine was killed")
+                  + f"; the last step rendered {finished} takes", flush=True)
+            if held is None:
+                failures.append(f"take by take, {way}: the batch ended before a machine could be killed in it:\n{output}")
+            failures += [f"take by take, {way}: {f}" for f in [failure] if f]
+            failures += [f"take by take, {way}: {p}" for p in same_files(work / "local", out, names)]
+
+            # A manifest in three parts over both machines, on a folder they share.
+            for name in MACHINES:
+                rig.fresh(name)
+            parts = work / "manifest-parts"
+            shutil.rmtree(parts, ignore_errors=True)
+            started = time.monotonic()
+            run = parallel(rig, logins, ["--sshdelay", "0.1", "--retries", "2",
+                                         f"{given}/gravelhound-render --plugin {given}/Gravelhound.vst3 "
+                                         f"--manifest {work}/jobs.csv -o {parts} --shard {{}}/3", ":::", "1", "2", "3"],
+                           cwd=work)
+            held = kill_midway(rig, run, parts, 0)
+            output, _ = run.communicate()
+            finished, failure = finish(args.renderer, ["--plugin", str(args.bundle), "--manifest", str(work / "jobs.csv"),
+                                                       "-o", str(parts)], work, len(names))
+            timed(f"the manifest in three parts, {way}", time.monotonic() - started, len(takes))
+            print(f"  parallel ended with {run.returncode}; "
+                  + (f"{held[0]} was killed holding part {held[1].split()[-1]}" if held else "no machine was killed")
+                  + f"; the last step rendered {finished} takes", flush=True)
+            if held is None:
+                failures.append(f"manifest, {way}: the batch ended before a machine could be killed in it:\n{output}")
+            failures += [f"manifest, {way}: {f}" for f in [failure] if f]
+            failures += [f"manifest, {way}: {p}" for p in same_files(work / "manifest-here", parts, names)]
     finally:
         if rig is not None:
             rig.close()
@@ -324,7 +377,8 @@ def main():
         print("\n".join(failures[:20]), file=sys.stderr)
         print(f"parallel_over_ssh: {len(failures)} problems; the run is kept in {work}", file=sys.stderr)
         return 1
-    print(f"parallel_over_ssh: {len(names)} takes equal to this machine's, take by take and as manifest parts")
+    print(f"parallel_over_ssh: {len(names)} takes equal to this machine's, take by take and as manifest parts, "
+          f"both ways")
     return 0
 
 
