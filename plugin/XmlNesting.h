@@ -10,11 +10,14 @@
 // writes is refused before the reader sees it, and this count must never be
 // lower than the depth the reader would reach.
 //
-// It follows the reader's own rules: a start tag ends at the first '>' outside
-// its quoted attribute values, lies a level below the tags open around it and
-// opens that level unless it ends in "/>"; any "</" closes one; comments, CDATA sections, processing instructions and a
-// document type (which the reader skips by counting its angle brackets) open
-// none. Whatever the reader would refuse may be counted either way.
+// It follows the reader's own rules, damaged text included: a start tag lies
+// a level below the tags open around it, and opens that level only when the
+// reader gets to its '>' through well-formed attributes (a value without
+// quotes, a name without '=' or a stray character ends the element there,
+// and the rest is read as its parent's text); any "</" closes a level;
+// comments, CDATA sections and processing instructions open none. Where the
+// reader gives up in a way not followed here, the count only comes out
+// higher.
 
 #include <cstddef>
 #include <string_view>
@@ -23,6 +26,10 @@ namespace xmlNesting
 {
     // Whether no element lies more than `deepest` levels down, the root being
     // level 1. Linear in the text, and it stops at the first level too deep.
+    //
+    // A document type refuses any text: the reader expands the entities it
+    // defines, markup and further entities included, so the elements they
+    // hold can nest to any depth the text itself does not show.
     inline bool nestsNoDeeperThan (std::string_view text, int deepest) noexcept
     {
         const auto size = text.size();
@@ -30,6 +37,34 @@ namespace xmlNesting
         const auto skipPast = [&] (std::size_t from, std::string_view end) {
             const auto found = text.find (end, from);
             return found == std::string_view::npos ? size : found + end.size();
+        };
+
+        // What the reader passes over between a tag's parts.
+        const auto skipGap = [&] (std::size_t at) {
+            for (;;)
+            {
+                while (at < size && (text[at] == ' ' || (text[at] >= 9 && text[at] <= 13)))
+                    ++at;
+                if (startsAt (at, "<!--"))
+                    at = skipPast (at + 4, "-->");
+                else if (startsAt (at, "<?"))
+                    at = skipPast (at + 2, "?>");
+                else
+                    return at;
+            }
+        };
+
+        // Names take ASCII letters, digits and "_-:.", and letters beyond
+        // ASCII: every byte of a longer UTF-8 sequence is taken as one here.
+        const auto skipName = [&] (std::size_t at) {
+            for (; at < size; ++at)
+            {
+                const auto c = (unsigned char) text[at];
+                if (! ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                       || c == '_' || c == '-' || c == ':' || c == '.' || c >= 0x80))
+                    break;
+            }
+            return at;
         };
 
         int depth = 0;
@@ -42,12 +77,7 @@ namespace xmlNesting
             else if (startsAt (at, "<?"))
                 at = skipPast (at + 2, "?>");
             else if (startsAt (at, "<!"))
-            {
-                // A document type, counted the way the reader skips it.
-                int open = 1;
-                for (++at; at < size && open > 0; ++at)
-                    open += text[at] == '<' ? 1 : text[at] == '>' ? -1 : 0;
-            }
+                return false;
             else if (startsAt (at, "</"))
             {
                 depth = depth > 0 ? depth - 1 : 0;
@@ -55,26 +85,47 @@ namespace xmlNesting
             }
             else
             {
-                char quote = 0;
-                auto end = at + 1;
-                for (; end < size; ++end)
+                // A '<' with no name after it is no element: the reader gives up
+                // on the element around it there.
+                const auto name = skipGap (at + 1);
+                auto next = skipName (name);
+                if (next > name && depth + 1 > deepest)
+                    return false;
+
+                bool opens = false;
+                while (next > name)
                 {
-                    const auto c = text[end];
-                    if (quote != 0)
-                        quote = c == quote ? 0 : quote;
-                    else if (c == '"' || c == '\'')
-                        quote = c;
-                    else if (c == '>')
+                    next = skipGap (next);
+                    if (startsAt (next, "/>"))
+                    {
+                        next += 2;
                         break;
+                    }
+                    if (next < size && text[next] == '>')
+                    {
+                        ++next;
+                        opens = true;
+                        break;
+                    }
+
+                    const auto attributeEnd = skipName (next);
+                    if (attributeEnd == next)
+                        break;
+                    next = skipGap (attributeEnd);
+                    if (next >= size || text[next] != '=')
+                    {
+                        next = next < size ? next + 1 : size;
+                        break;
+                    }
+                    next = skipGap (next + 1);
+                    if (next >= size || (text[next] != '"' && text[next] != '\''))
+                        break;
+                    const auto closing = text.find (text[next], next + 1);
+                    next = closing == std::string_view::npos ? size : closing + 1;
                 }
 
-                // An empty element lies a level down as well; a start tag cut
-                // short opens its level before the reader fails.
-                if (depth + 1 > deepest)
-                    return false;
-                if (end == size || text[end - 1] != '/')
-                    ++depth;
-                at = end + 1;
+                depth += opens ? 1 : 0;
+                at = next > at ? next : at + 1;
             }
         }
         return true;

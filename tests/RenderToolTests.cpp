@@ -1193,14 +1193,16 @@ namespace
 TEST_F (RenderTool, AWorkerRendersEveryFileAsAFreshProcessDoesWhateverCameBefore)
 {
     const juce::File seeds (GRAVELHOUND_STATE_SEEDS);
-    struct Job { juce::StringArray settings; juce::String name; int exitCode; };
+    struct Job { juce::StringArray settings; juce::String name; const char* refusal; };
     const Job jobs[] {
-        { { "--state-in", seeds.getChildFile ("poison-first.state").getFullPathName() }, "first", 0 },
-        { { "--state-in", seeds.getChildFile ("poison-second.state").getFullPathName() }, "second", 0 },
-        { { "--state-in", seeds.getChildFile ("poison-self.state").getFullPathName() }, "self", 0 },
-        { { "--set", "Tone=9", "--set", "Bias=8", "--set", "Gate=3" }, "turned", 0 },
-        { { "--set", "Fuzz=7" }, "missing", 1 },
-        { { "--set", "Fuzz=7", "--set", "Glassy Cleans=on", "--automate", "Bass=0:0,0.3:9" }, "sound", 0 },
+        { { "--state-in", seeds.getChildFile ("poison-first.state").getFullPathName() }, "first", nullptr },
+        { { "--state-in", seeds.getChildFile ("poison-second.state").getFullPathName() }, "second", nullptr },
+        // Its damage nests a level deeper than any state, and the renderer
+        // refuses it before the framework reads it.
+        { { "--state-in", seeds.getChildFile ("poison-self.state").getFullPathName() }, "self", "nested deeper" },
+        { { "--set", "Tone=9", "--set", "Bias=8", "--set", "Gate=3" }, "turned", nullptr },
+        { { "--set", "Fuzz=7" }, "missing", "no such file" },
+        { { "--set", "Fuzz=7", "--set", "Glassy Cleans=on", "--automate", "Bass=0:0,0.3:9" }, "sound", nullptr },
     };
 
     auto arguments = [&] (const Job& job, const juce::String& by)
@@ -1222,10 +1224,10 @@ TEST_F (RenderTool, AWorkerRendersEveryFileAsAFreshProcessDoesWhateverCameBefore
     {
         const auto& job = jobs[i];
         SCOPED_TRACE (job.name);
-        EXPECT_EQ (answers[i].exitCode, job.exitCode) << answers[i].text;
-        if (job.exitCode != 0)
+        EXPECT_EQ (answers[i].exitCode, job.refusal == nullptr ? 0 : 1) << answers[i].text;
+        if (job.refusal != nullptr)
         {
-            EXPECT_TRUE (answers[i].text.contains ("no such file")) << answers[i].text;
+            EXPECT_TRUE (answers[i].text.contains (job.refusal)) << answers[i].text;
             continue;
         }
 

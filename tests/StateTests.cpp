@@ -186,6 +186,10 @@ TEST (State, UnreadableBlobsChangeNothing)
         // project that took hosts down held 30,000 levels in 210 KB.
         { "a million levels, then a parameter", wrapBytes (nestedAround ("<PARAM id=\"Fuzz\" value=\"3.0\"/>", 1000000)) },
         { "a million levels never closed", wrapBytes (nestedAround ("", 1000000).substr (0, 1000000 * 3)) },
+        // The reader expands a document type's entities, markup and all.
+        { "30,000 levels inside an entity",
+          wrapBytes ("<!DOCTYPE PARAMETERS [<!ENTITY e \"" + nestedAround ("", 30000) + "\">]>"
+                     "<PARAMETERS>&e;<PARAM id=\"Fuzz\" value=\"3.0\"/></PARAMETERS>") },
     };
 
     for (const auto& c : cases)

@@ -20,12 +20,21 @@ TEST (XmlNesting, CountsTheLevelsTheReaderDescendsAndNoOthers)
         { "a start tag with space before its name", "< a>< b/></a>", 2 },
         { "tags inside a comment", "<a><!-- <b><c><d> --></a>", 1 },
         { "tags inside CDATA", "<a><![CDATA[<b><c><d>]]></a>", 1 },
-        { "a document type with an internal subset", "<!DOCTYPE a [ <!ELEMENT a ANY> ]><a><b/></a>", 2 },
         { "closing tags the reader does not match by name", "<a><b></x><c></y></z>", 2 },
         { "a stray closing tag before the root", "</x><a><b/></a>", 2 },
         { "a start tag cut short", "<a><b><c", 3 },
         { "a start tag cut short inside a quote", R"(<a><b x=">)", 2 },
         { "an unclosed comment", "<a><!-- <b><c>", 1 },
+        // Damage the reader reads past without an error: the element ends at
+        // it, opening nothing, and what follows is its parent's.
+        { "a value without quotes", "<a><b x=y><c/><d/></a>", 2 },
+        { "a name without '='", "<a><b x><c/></a>", 2 },
+        { "a stray character among the attributes", R"(<a><b "x"><c/></a>)", 2 },
+        // ...and what it passes over inside a tag, a '/>' included.
+        { "a comment between attributes", R"(<a <!-- /> --> x="1"><b><c/></b></a>)", 3 },
+        { "white space around '='", "<a x \n=\t'1' ><b/></a>", 2 },
+        { "names beyond ASCII", "<a><\xc3\xa9 \xc3\xa9=\"1\"><c/></\xc3\xa9></a>", 3 },
+        { "a '<' with no name", "<a>< ><b/></a>", 2 },
     };
 
     for (const auto& c : cases)
@@ -34,6 +43,16 @@ TEST (XmlNesting, CountsTheLevelsTheReaderDescendsAndNoOthers)
         if (c.depth > 0)
             EXPECT_FALSE (xmlNesting::nestsNoDeeperThan (c.text, c.depth - 1)) << c.name;
     }
+}
+
+// The reader expands the entities a document type defines, markup and all,
+// so what they hold can nest to any depth: no text with one passes.
+TEST (XmlNesting, RefusesADocumentType)
+{
+    for (const auto* text : { "<!DOCTYPE a><a/>",
+                              "<!DOCTYPE a [ <!ENTITY e \"<b><b><b>&e;</b></b></b>\"> ]><a>&e;</a>",
+                              "<a><!DOCTYPE b></a>" })
+        EXPECT_FALSE (xmlNesting::nestsNoDeeperThan (text, 1000)) << text;
 }
 
 TEST (XmlNesting, StopsAtTheFirstLevelTooDeepWhateverFollows)
