@@ -91,20 +91,6 @@ add_custom_command(TARGET Gravelhound_VST3 POST_BUILD
             "${GRAVELHOUND_BUILT_VST3}/Contents/Resources/moduleinfo.json"
     VERBATIM)
 
-# Steinberg's check of the description the Windows bundle carries, when the
-# test command has built the validators. The tool runs on this machine, so it
-# loads the Linux module the description was written from; holding the Windows
-# module to the same file is the conformance tests' part.
-set(GRAVELHOUND_VALIDATORS_BIN "" CACHE PATH "Folder holding validator, pluginval and moduleinfotool")
-if(GRAVELHOUND_VALIDATORS_BIN)
-    cmake_path(GET GRAVELHOUND_LINUX_MODULE_INFO PARENT_PATH linux_bundle_resources)
-    cmake_path(GET linux_bundle_resources PARENT_PATH linux_bundle_contents)
-    cmake_path(GET linux_bundle_contents PARENT_PATH linux_bundle)
-    add_test(NAME moduleinfotool_validate_windows_bundle
-        COMMAND "${GRAVELHOUND_VALIDATORS_BIN}/moduleinfotool" -validate -path "${linux_bundle}"
-                -infopath "${GRAVELHOUND_BUILT_VST3}/Contents/Resources/moduleinfo.json")
-endif()
-
 # The bundle as users install it, the CLAP plug-in and the app, zipped:
 # Gravelhound.vst3/Contents/x86_64-win/Gravelhound.vst3, Gravelhound.clap and
 # Gravelhound.exe.

@@ -60,9 +60,15 @@ configure_cross() {
 # main build. Its tests run under Wine and compare with the main build's module.
 windows_dir="$build_dir-win64"
 
+# The Windows builds' libpng, libjpeg-turbo and Highway, built once and cached:
+# prints their prefix.
+windows_deps() {
+    bash "$root/scripts/windows-deps.sh" "$windows_dir/deps" | tail -n 1
+}
+
 configure_windows() {
     local deps
-    deps="$(bash "$root/scripts/windows-deps.sh" "$windows_dir/deps" | tail -n 1)"
+    deps="$(windows_deps)"
     configure_cross "$windows_dir" x86_64-w64-mingw32 \
         -DGRAVELHOUND_WINDOWS_DEPS="$deps" \
         -DGRAVELHOUND_LINUX_MODULE_INFO="$build_dir/Gravelhound_artefacts/Release/VST3/Gravelhound.vst3/Contents/Resources/moduleinfo.json" \

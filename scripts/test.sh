@@ -36,8 +36,15 @@ bash "$root/tests/package/deb_in_clean_root.sh" "$deb" "$build_dir"
 
 # The Windows module, cross-built, and the same conformance tests built for
 # Windows and run under Wine, on a virtual display for the editor. They compare
-# its output with the Linux module's render from the run above.
-configure_windows -DGRAVELHOUND_VALIDATORS_BIN="$validators_bin"
+# its output with the Linux module's render from the run above. The validators,
+# built for Windows too, run there on the Windows module.
+windows_validators_bin=""
+if [[ -f "$validators/build-windows.sh" ]]; then
+    windows_validators_bin="$(bash "$validators/build-windows.sh" "$(windows_deps)" | tail -n 1)"
+elif [[ -n "$validators_bin" ]]; then
+    echo "No build-windows.sh in $validators: the validators do not run on the Windows module."
+fi
+configure_windows -DGRAVELHOUND_VALIDATORS_BIN="$windows_validators_bin"
 cmake --build "$windows_dir" --parallel "$(nproc)"
 xvfb-run --auto-servernum ctest --test-dir "$windows_dir" --output-on-failure --timeout 1200
 

@@ -1,6 +1,11 @@
 #!/usr/bin/env python3
 """Steinberg's VST3 validator, with its extensive tests, against a bundle.
 
+    steinberg_validator.py [LAUNCHER...] VALIDATOR BUNDLE
+
+A launcher, such as scripts/wine-run.sh and its prefix, runs a validator built
+for another platform.
+
 The validator has no way to leave a test out, so this runs all of them and
 holds the failures to the one the design makes: the plug-in's single program
 has no name, and the validator's program scan calls that an error. Any other
@@ -30,8 +35,8 @@ def failed_tests(log):
 
 
 def main():
-    validator, bundle = sys.argv[1:]
-    run = subprocess.run([validator, "-e", bundle], capture_output=True, text=True)
+    *validator, bundle = sys.argv[1:]
+    run = subprocess.run([*validator, "-e", bundle], capture_output=True, text=True)
     log = run.stdout + run.stderr
 
     result = re.search(r"^Result: (\d+) tests passed, (\d+) tests failed$", log, re.MULTILINE)
