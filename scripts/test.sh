@@ -49,10 +49,10 @@ cmake --build "$windows_dir" --parallel "$(nproc)"
 xvfb-run --auto-servernum ctest --test-dir "$windows_dir" --output-on-failure --timeout 1200
 
 # The Windows installer of what was just tested, installed silently in a fresh
-# Wine prefix, tested there and uninstalled.
+# Wine prefix, tested there (by the Windows validators too) and uninstalled.
 setup="$(bash "$root/scripts/package-windows.sh" "$windows_dir" "$root/dist" "$build_dir/presets/VST3")"
 xvfb-run --auto-servernum bash "$root/tests/package/windows_installer_under_wine.sh" "$setup" "$windows_dir" \
-    "$build_dir/presets/VST3"
+    "$build_dir/presets/VST3" "$windows_validators_bin"
 
 # The 64-bit ARM Linux plug-ins and renderer, cross-built, and only what their
 # tests run there: under qemu's emulator, the vector maths over every float,

@@ -2,16 +2,19 @@
 # The Windows installer in a fresh Wine prefix, as a user's first install on a
 # clean system: a silent install; every file in its place, byte for byte what
 # the build made, and the uninstaller in the list of installed programs; the
-# module conformance tests passing against the installed VST3; then a silent
-# uninstall that takes every file and the list's entry away again.
+# module conformance tests passing against the installed VST3, and Steinberg's
+# validator and moduleinfotool (built for Windows, in VALIDATORS_BIN when
+# given) too; then a silent uninstall that takes every file and the list's
+# entry away again.
 #
-#   tests/package/windows_installer_under_wine.sh SETUP WINDOWS_BUILD_DIR PRESET_DIR
+#   tests/package/windows_installer_under_wine.sh SETUP WINDOWS_BUILD_DIR PRESET_DIR [VALIDATORS_BIN]
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 setup="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 build="$(cd "$2" && pwd)"
 presets="$(cd "$3" && pwd)"
+validators="${4:-}"
 artefacts="$build/Gravelhound_artefacts/Release"
 
 work="$(mktemp -d)"
@@ -56,9 +59,19 @@ done
 size="$(sed -n 's/.*EstimatedSize *REG_DWORD *0x\([0-9a-f]*\).*/\1/p' <<< "$entry")"
 [[ -n "$size" && $((16#$size)) -gt 1000 ]] || fail "the uninstall entry's size is '${size:-missing}'"
 
-# The installed VST3 holds to the same conformance tests as the built one.
-GRAVELHOUND_VST3_UNDER_TEST='C:\Program Files\Common Files\VST3\Gravelhound.vst3' \
+# The installed VST3 holds to the same conformance tests as the built one, and
+# to the same validators.
+vst3='C:\Program Files\Common Files\VST3\Gravelhound.vst3'
+GRAVELHOUND_VST3_UNDER_TEST="$vst3" \
     run "$build/tests/module/gravelhound_module_tests.exe" --gtest_brief=1 || fail "the module tests fail against the installed VST3"
+if [[ -n "$validators" ]]; then
+    python3 "$root/tests/validators/steinberg_validator.py" "$root/scripts/wine-run.sh" "$prefix" \
+        "$validators/validator.exe" "$vst3" || fail "Steinberg's validator fails the installed VST3"
+    run "$validators/moduleinfotool.exe" -validate -path "$vst3" \
+        || fail "moduleinfotool finds the installed VST3's moduleinfo.json not its module's"
+else
+    echo "No Windows validators given: Steinberg's validator and moduleinfotool do not run on the installed VST3."
+fi
 
 run 'C:\Program Files\Gravelhound\Uninstall.exe' /S
 settle
@@ -72,4 +85,6 @@ run reg query "$key" >/dev/null 2>&1 && fail "the uninstall entry stays"
 if [[ $failures -ne 0 ]]; then
     exit 1
 fi
-echo "installed silently in its places with its uninstall entry ($((16#$size)) KiB), passed the module tests there, uninstalled without a trace"
+passed="the module tests"
+[[ -z "$validators" ]] || passed+=", Steinberg's validator and moduleinfotool"
+echo "installed silently in its places with its uninstall entry ($((16#$size)) KiB), passed $passed there, uninstalled without a trace"
