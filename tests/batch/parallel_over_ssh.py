@@ -260,10 +260,10 @@ def kill_midway(rig, run, outputs, hold_after):
     return None
 
 
-def finish(renderer, arguments, work, total):
+def finish(command, work, total):
     """The recipes' last step, run here: renders what did not come back.
     Returns how many it rendered, and a failure if it failed."""
-    finishing = subprocess.run([str(renderer)] + arguments + ["--only-missing"], cwd=work,
+    finishing = subprocess.run(command + ["--only-missing"], cwd=work,
                                capture_output=True, text=True)
     summary = re.match(rf"rendered (\d+) of {total} files \((\d+) complete already\)", finishing.stdout)
     if finishing.returncode != 0 or summary is None:
@@ -274,6 +274,29 @@ def finish(renderer, arguments, work, total):
     if int(summary.group(1)) == total:
         return total, "nothing came back from the machines: the last step rendered it all"
     return int(summary.group(1)), None
+
+
+def run_recipe(rig, recipe, logins, outputs, arguments, hold_after, held_take, finishing, expected, names):
+    """One recipe through parallel with both machines up, one of them killed
+    midway, then its last step: every output must be the expected one."""
+    for name in MACHINES:
+        rig.fresh(name)
+    shutil.rmtree(outputs, ignore_errors=True)
+    started = time.monotonic()
+    run = parallel(rig, logins, arguments, cwd=rig.work)
+    held = kill_midway(rig, run, outputs, hold_after)
+    output, _ = run.communicate()
+    finished, failure = finish(finishing, rig.work, len(names))
+    timed(recipe, time.monotonic() - started, len(names))
+    print(f"  parallel ended with {run.returncode}; "
+          + (f"{held[0]} was killed holding {held_take(held[1])}" if held else "no machine was killed")
+          + f"; the last step rendered {finished} takes", flush=True)
+
+    failures = [failure] if failure else []
+    if held is None:
+        failures.append(f"the batch ended before a machine could be killed in it:\n{output}")
+    failures += same_files(expected, outputs, names)
+    return [f"{recipe}: {f}" for f in failures]
 
 
 def main():
@@ -322,51 +345,26 @@ def main():
         for way, logins in ways:
             # Each take by itself: its recording goes out, its render comes
             # back, both are removed from the machine after.
-            for name in MACHINES:
-                rig.fresh(name)
-            out = work / "out"
-            shutil.rmtree(out, ignore_errors=True)
             command = ("mkdir -p out && gravelhound/gravelhound-render --plugin gravelhound/Gravelhound.vst3 "
                        + " ".join(f"'{s}'" for s in SETTINGS) + " {} out/{/.}.wav")
-            started = time.monotonic()
-            run = parallel(rig, logins, ["--sshdelay", "0.1", "--basefile", "gravelhound", "--retries", "2",
-                                         "--transferfile", "{}", "--return", "out/{/.}.wav", "--cleanup", command, ":::"]
-                           + [f"takes/{n}" for n in names], cwd=work)
-            held = kill_midway(rig, run, out, 2)
-            output, _ = run.communicate()
-            finished, failure = finish(given / "gravelhound-render.real", ["--plugin", str(given / "Gravelhound.vst3")]
-                                       + SETTINGS + [f"takes/{n}" for n in names] + ["-o", "out"], work, len(names))
-            timed(f"take by take, {way}", time.monotonic() - started, len(takes))
-            print(f"  parallel ended with {run.returncode}; "
-                  + (f"{held[0]} was killed holding {held[1].split()[-2]}" if held else "no machine was killed")
-                  + f"; the last step rendered {finished} takes", flush=True)
-            if held is None:
-                failures.append(f"take by take, {way}: the batch ended before a machine could be killed in it:\n{output}")
-            failures += [f"take by take, {way}: {f}" for f in [failure] if f]
-            failures += [f"take by take, {way}: {p}" for p in same_files(work / "local", out, names)]
+            failures += run_recipe(
+                rig, f"take by take, {way}", logins, work / "out",
+                ["--sshdelay", "0.1", "--basefile", "gravelhound", "--retries", "2", "--transferfile", "{}",
+                 "--return", "out/{/.}.wav", "--cleanup", command, ":::"] + [f"takes/{n}" for n in names],
+                2, lambda held: held.split()[-2],
+                [str(given / "gravelhound-render.real"), "--plugin", str(given / "Gravelhound.vst3")]
+                + SETTINGS + [f"takes/{n}" for n in names] + ["-o", "out"],
+                work / "local", names)
 
             # A manifest in three parts over both machines, on a folder they share.
-            for name in MACHINES:
-                rig.fresh(name)
             parts = work / "manifest-parts"
-            shutil.rmtree(parts, ignore_errors=True)
-            started = time.monotonic()
-            run = parallel(rig, logins, ["--sshdelay", "0.1", "--retries", "2",
-                                         f"{given}/gravelhound-render --plugin {given}/Gravelhound.vst3 "
-                                         f"--manifest {work}/jobs.csv -o {parts} --shard {{}}/3", ":::", "1", "2", "3"],
-                           cwd=work)
-            held = kill_midway(rig, run, parts, 0)
-            output, _ = run.communicate()
-            finished, failure = finish(args.renderer, ["--plugin", str(args.bundle), "--manifest", str(work / "jobs.csv"),
-                                                       "-o", str(parts)], work, len(names))
-            timed(f"the manifest in three parts, {way}", time.monotonic() - started, len(takes))
-            print(f"  parallel ended with {run.returncode}; "
-                  + (f"{held[0]} was killed holding part {held[1].split()[-1]}" if held else "no machine was killed")
-                  + f"; the last step rendered {finished} takes", flush=True)
-            if held is None:
-                failures.append(f"manifest, {way}: the batch ended before a machine could be killed in it:\n{output}")
-            failures += [f"manifest, {way}: {f}" for f in [failure] if f]
-            failures += [f"manifest, {way}: {p}" for p in same_files(work / "manifest-here", parts, names)]
+            failures += run_recipe(
+                rig, f"the manifest in three parts, {way}", logins, parts,
+                ["--sshdelay", "0.1", "--retries", "2", f"{given}/gravelhound-render --plugin {given}/Gravelhound.vst3 "
+                 f"--manifest {work}/jobs.csv -o {parts} --shard {{}}/3", ":::", "1", "2", "3"],
+                0, lambda held: "part " + held.split()[-1],
+                here + ["--manifest", str(work / "jobs.csv"), "-o", str(parts)],
+                work / "manifest-here", names)
     finally:
         if rig is not None:
             rig.close()
