@@ -27,15 +27,19 @@ namespace canary
              + "<x-y.z:w_v L=\"1\" id_2=\"2\"/><PA RAM=\"3\"/></PARAMETERS>";
     }
 
-    // Wrapped as the framework wraps XML state: magic, little-endian length,
-    // the text and a terminating zero.
-    inline std::string stateBlob()
+    // Text wrapped as the framework wraps XML state: magic, little-endian
+    // length, the text and a terminating zero.
+    inline std::string wrappedAsState (const std::string& text)
     {
-        const auto text = stateText();
         std::string blob;
         for (const std::uint32_t word : { 0x21324356u, (std::uint32_t) text.size() })
             for (int shift = 0; shift < 32; shift += 8)
                 blob += (char) ((word >> shift) & 0xFF);
         return blob + text + '\0';
+    }
+
+    inline std::string stateBlob()
+    {
+        return wrappedAsState (stateText());
     }
 }

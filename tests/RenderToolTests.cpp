@@ -19,6 +19,7 @@
 #include "plugin/FactoryPresets.h"
 #include "CsvTable.h"
 #include "IdenticalBuffers.h"
+#include "NestedState.h"
 #include "OfflineRender.h"
 #include "PluginParameters.h"
 #include "RecordingReader.h"
@@ -363,26 +364,6 @@ namespace
     juce::MemoryBlock firstBytes (const juce::MemoryBlock& bytes, double fraction)
     {
         return { bytes.getData(), (size_t) ((double) bytes.getSize() * fraction) };
-    }
-
-    // The plug-in's state, well-formed, with a parameter `levels` elements
-    // down: the kind of project that overflowed the stack of every host.
-    juce::MemoryBlock nestedState (int levels)
-    {
-        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>";
-        for (int i = 0; i < levels; ++i)
-            text += "<a>";
-        text += "<PARAM id=\"Fuzz\" value=\"8.0\"/>";
-        for (int i = 0; i < levels; ++i)
-            text += "</a>";
-        text += "</PARAMETERS>";
-
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        return out.getMemoryBlock();
     }
 
     // Sixty-four bytes of noise from a point on.
@@ -846,7 +827,7 @@ TEST_F (RenderTool, ReadsEveryHostsSavedStateAndWritesTheFormItsNameAsks)
         { "cut.vstpreset", firstBytes (preset, 0.5), "a .vstpreset that is damaged or for another plug-in" },
         { "other.vstpreset", otherPlugin, "a .vstpreset that is damaged or for another plug-in" },
         { "notes.state", juce::MemoryBlock ("not a state", 11), "neither a .vstpreset nor a state of the plug-in's or the renderer's" },
-        { "deep.state", nestedState (100000), "a state nested deeper than the plug-in ever saves" },
+        { "deep.state", [] { const auto blob = nestedState::blob (100000); return juce::MemoryBlock (blob.data(), blob.size()); }(), "a state nested deeper than the plug-in ever saves" },
         { "spoiled-inside.vstpreset", spoiledInside, nullptr },
     };
     ASSERT_EQ (runRenderer ({ "--set", "Fuzz=3", input.getFullPathName(), path ("fuzz-3.wav") }, false).exitCode, 0);

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "CanaryState.h"
+#include "NestedState.h"
 #include "plugin/PluginProcessor.h"
 #include "plugin/StrictUtf8.h"
 
@@ -48,19 +49,6 @@ namespace
     // The framework's XML state wrapper, built by hand: magic, little-endian
     // length, text, terminating zero. The text is taken as raw bytes, so that
     // it can hold what is not UTF-8.
-    // The plug-in's root holding `levels` nested elements, the innermost
-    // holding `inner`.
-    std::string nestedAround (const std::string& inner, int levels)
-    {
-        std::string text ("<PARAMETERS>");
-        for (int i = 0; i < levels; ++i)
-            text += "<a>";
-        text += inner;
-        for (int i = 0; i < levels; ++i)
-            text += "</a>";
-        return text + "</PARAMETERS>";
-    }
-
     juce::MemoryBlock wrapBytes (const std::string& text, std::optional<std::int32_t> lengthField = {},
                                  std::uint32_t magic = 0x21324356)
     {
@@ -184,11 +172,11 @@ TEST (State, UnreadableBlobsChangeNothing)
           wrap ("<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\"><x/></PARAM></PARAMETERS>") },
         // Well-formed, and deep enough to overflow the reader's stack: the
         // project that took hosts down held 30,000 levels in 210 KB.
-        { "a million levels, then a parameter", wrapBytes (nestedAround ("<PARAM id=\"Fuzz\" value=\"3.0\"/>", 1000000)) },
-        { "a million levels never closed", wrapBytes (nestedAround ("", 1000000).substr (0, 1000000 * 3)) },
+        { "a million levels, then a parameter", wrapBytes (nestedState::text (1000000)) },
+        { "a million levels never closed", wrapBytes (nestedState::text (1000000, "").substr (0, 1000000 * 3)) },
         // The reader expands a document type's entities, markup and all.
         { "30,000 levels inside an entity",
-          wrapBytes ("<!DOCTYPE PARAMETERS [<!ENTITY e \"" + nestedAround ("", 30000) + "\">]>"
+          wrapBytes ("<!DOCTYPE PARAMETERS [<!ENTITY e \"" + nestedState::text (30000, "") + "\">]>"
                      "<PARAMETERS>&e;<PARAM id=\"Fuzz\" value=\"3.0\"/></PARAMETERS>") },
     };
 

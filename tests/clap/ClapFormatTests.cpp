@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "CanaryState.h"
+#include "NestedState.h"
 #include "ClapHost.h"
 
 using namespace clapHost;
@@ -495,27 +496,16 @@ TEST_F (BuiltClap, AStateItRefusesChangesNothingAndDoesNotCountAsLoaded)
 {
     const auto wrapped = [] (const std::string& text)
     {
-        std::vector<char> blob { 'V', 'C', '2', '!' };
-        for (int shift = 0; shift < 32; shift += 8)
-            blob.push_back ((char) ((text.size() >> shift) & 0xff));
-        blob.insert (blob.end(), text.begin(), text.end());
-        blob.push_back (0);
-        return blob;
+        const auto blob = canary::wrappedAsState (text);
+        return std::vector<char> (blob.begin(), blob.end());
     };
-    std::string deep = "<PARAMETERS>";
-    for (int i = 0; i < 30000; ++i)
-        deep += "<a>";
-    deep += "<PARAM id=\"Fuzz\" value=\"8.0\"/>";
-    for (int i = 0; i < 30000; ++i)
-        deep += "</a>";
-    deep += "</PARAMETERS>";
 
     // Each behind a trailer that switches the bypass on.
     struct Case { const char* name; std::vector<char> blob; };
     const Case cases[] {
         { "59 bytes that are no state", std::vector<char> (59, 'x') },
         { "a state whose XML is damaged", wrapped (R"(<PARAMETERS><PARAM id="Fuzz" value="3.0"></PARAMETERS>)") },
-        { "a state nested 30,000 deep", wrapped (deep) },
+        { "a state nested 30,000 deep", wrapped (nestedState::text (30000)) },
         { "a state that is not UTF-8", seedState ("not-utf8.state") },
     };
     for (const auto& c : cases)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CanaryState.h"
+#include "NestedState.h"
 #include "HostedInstance.h"
 
 using namespace moduleHost;
@@ -216,19 +217,8 @@ TEST_F (BuiltModule, AStateNestedDeeperThanThePluginWritesChangesNothing)
     const auto good = instance.saveState();
     const auto values = parameterValues (instance);
 
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>";
-    for (int i = 0; i < 30000; ++i)
-        text += "<a>";
-    text += "<PARAM id=\"Fuzz\" value=\"8.0\"/>";
-    for (int i = 0; i < 30000; ++i)
-        text += "</a>";
-    text += "</PARAMETERS>";
-    std::vector<char> deep { 'V', 'C', '2', '!' };
-    appendLittleEndian (deep, text.size(), 4);
-    appendText (deep, text);
-    deep.push_back (0);
-
-    instance.restoreState (deep);
+    const auto deep = nestedState::blob (30000);
+    instance.restoreState ({ deep.begin(), deep.end() });
     EXPECT_EQ (instance.saveState(), good);
     EXPECT_EQ (parameterValues (instance), values);
 }
