@@ -458,6 +458,9 @@ TEST_F (RenderTool, OnlyMissingFinishesABatchThatLostRendersAndLeavesTheRestAlon
         const auto unfinished = out.getChildFile (juce::String (".take-5_temp1a2b3c4d.") + format);
         ASSERT_TRUE (unfinished.replaceWithData (half.getData(), half.getSize()));
         ASSERT_TRUE (outputOf (5).deleteFile());
+        // Left by a machine that went down while another rendered it whole.
+        const auto unfinishedBesideWhole = out.getChildFile (juce::String (".take-6_tempffffffff.") + format);
+        ASSERT_TRUE (unfinishedBesideWhole.replaceWithData (half.getData(), half.getSize()));
         const auto untouched = outputOf (6).getLastModificationTime();
 
         arguments.add ("--only-missing");
@@ -467,6 +470,7 @@ TEST_F (RenderTool, OnlyMissingFinishesABatchThatLostRendersAndLeavesTheRestAlon
         for (int i = 0; i < (int) takes.size(); ++i)
             EXPECT_EQ (bytesOf (outputOf (i)), whole[(size_t) i]) << "take " << i;
         EXPECT_FALSE (unfinished.exists());
+        EXPECT_FALSE (unfinishedBesideWhole.exists());
         EXPECT_EQ (outputOf (6).getLastModificationTime(), untouched);
         EXPECT_EQ (out.getNumberOfChildFiles (juce::File::findFiles), (int) takes.size());
 

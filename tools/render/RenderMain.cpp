@@ -338,16 +338,18 @@ namespace
         const auto started = juce::Time::getMillisecondCounterHiRes();
 
         // Finishing a batch: what is already complete stays as it is, and
-        // whatever an interrupted render left half written goes.
+        // whatever an interrupted render left half written goes, beside a
+        // whole output too (another machine may have rendered it again).
         std::vector<BatchJob> jobs;
         for (const auto& job : batch)
+        {
             if (! options.onlyMissing || ! isCompleteOutput (job.output, job.input))
                 jobs.push_back (job);
+            if (options.onlyMissing)
+                removeUnfinishedCopies (job.output);
+        }
         const auto complete = (int) (batch.size() - jobs.size());
         const auto completeText = options.onlyMissing ? " (" + juce::String (complete) + " complete already)" : juce::String();
-        if (options.onlyMissing)
-            for (const auto& job : jobs)
-                removeUnfinishedCopies (job.output);
 
         const auto total = juce::String (batch.size() + (size_t) refused.size());
         double seconds = 0.0;
