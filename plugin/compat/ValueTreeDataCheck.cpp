@@ -2,6 +2,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <set>
+#include <string_view>
+
+#include "plugin/StrictUtf8.h"
 
 namespace valueTreeData
 {
@@ -41,14 +45,14 @@ namespace valueTreeData
                 return skip (1);
             }
 
-            // A zero-terminated string; whether it was empty.
-            bool string (bool& empty)
+            // A zero-terminated string, without its zero.
+            bool string (std::string_view& text)
             {
                 const auto* end = static_cast<const unsigned char*> (std::memchr (next, 0, left));
                 if (end == nullptr)
                     return false;
-                empty = end == next;
-                return skip ((std::uint64_t) (end - next) + 1);
+                text = { reinterpret_cast<const char*> (next), (std::size_t) (end - next) };
+                return skip (text.size() + 1);
             }
 
             // A size byte (its top bit the sign, the rest how many bytes
@@ -121,19 +125,26 @@ namespace valueTreeData
         // Whether a tree was read; false in `sound` for damage.
         bool tree (Reader& in, int depth, bool& sound)
         {
-            bool emptyType = false;
-            sound = depth <= deepest && in.string (emptyType);
-            if (! sound || emptyType)
+            std::string_view type;
+            sound = depth <= deepest && in.string (type);
+            if (! sound || type.empty())
                 return false;
 
             std::int64_t properties = 0;
             sound = in.count (properties);
             if (! sound || properties < 0)
                 return true;
+            // The framework's sets hold each name once: reading a name again,
+            // the reader compares the two values, and two empty binary ones
+            // it compares by handing null to memcmp. Names compare as the
+            // code points they decode to, which only strict UTF-8 makes the
+            // same as comparing their bytes.
+            std::set<std::string_view> names;
             for (std::int64_t i = 0; i < properties; ++i)
             {
-                bool emptyName = false;
-                sound = in.string (emptyName) && (emptyName || value (in, depth + 1));
+                std::string_view name;
+                sound = in.string (name) && text::isStrictUtf8 (name)
+                     && (name.empty() || (names.insert (name).second && value (in, depth + 1)));
                 if (! sound)
                     return true;
             }

@@ -167,6 +167,14 @@ TEST_F (BuiltModule, ADamagedStateWrapperIsRefusedAndChangesNothing)
         appendText (nestedPrivateData, level + 1 < 100000 ? std::string ("a\0\0\x01\x01", 6) : std::string ("a\0\0\0", 4));
     appendLittleEndian (nestedPrivateData, nestedPrivateData.size() - privateDataAt, 8);
     appendText (nestedPrivateData, "JUCEPrivateData");
+    // Two empty binary values under one name, which the client's reader
+    // compares by handing null to memcmp.
+    std::vector<char> propertyTwice (canaryBlob.begin(), canaryBlob.end());
+    appendLittleEndian (propertyTwice, 0, 8);
+    const auto twiceAt = propertyTwice.size();
+    appendText (propertyTwice, std::string ("JUCEPrivateData\0\x01\x02p\0\x01\x01\x08p\0\x01\x01\x08\0", 29));
+    appendLittleEndian (propertyTwice, propertyTwice.size() - twiceAt, 8);
+    appendText (propertyTwice, "JUCEPrivateData");
     std::vector<char> bareTooLong (canaryBlob.begin(), canaryBlob.end());
     bareTooLong.insert (bareTooLong.end(), good.begin() + (long) privateLengthAt, good.end());
     putLittleEndian (bareTooLong, bareTooLong.size() - 15 - 8, 0x7fffffffffffull, 8);
@@ -184,6 +192,7 @@ TEST_F (BuiltModule, ADamagedStateWrapperIsRefusedAndChangesNothing)
         { "private data longer than a bare state", bareTooLong },
         { "private data stating millions of properties", millionsOfProperties },
         { "private data nesting trees 100,000 deep", nestedPrivateData },
+        { "private data naming a property twice", propertyTwice },
     };
 
     for (const auto& [name, bytes] : cases)
