@@ -1,8 +1,10 @@
 #include "plugin/SavedStateRules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "plugin/Parameters.h"
 #include "plugin/StrictUtf8.h"
@@ -67,10 +69,20 @@ bool namesEachAttributeOnce (const juce::XmlElement& element)
     // parser keeps repeats, and the tree made from them reads the first but
     // saves the last, so a project restored from such data would save other
     // values than it restored. Such data counts as unreadable.
-    juce::StringArray names;
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        if (! names.addIfNotAlreadyThere (element.getAttributeName (i)))
-            return false;
+    //
+    // The names are sorted and neighbours compared: looking each one up among
+    // those before it cost an element of 4,096 attributes over a second.
+    const auto count = element.getNumAttributes();
+    std::vector<const juce::String*> names;
+    names.reserve ((size_t) count);
+    for (int i = 0; i < count; ++i)
+        names.push_back (&element.getAttributeName (i));
+
+    const auto before = [] (const juce::String* a, const juce::String* b) { return *a < *b; };
+    const auto same = [] (const juce::String* a, const juce::String* b) { return *a == *b; };
+    std::sort (names.begin(), names.end(), before);
+    if (std::adjacent_find (names.begin(), names.end(), same) != names.end())
+        return false;
 
     for (auto* child : element.getChildIterator())
         if (! namesEachAttributeOnce (*child))

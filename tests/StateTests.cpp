@@ -161,6 +161,8 @@ TEST (State, UnreadableBlobsChangeNothing)
           wrap ("<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\"/><?pi?> text</PARAMETERS>") },
         { "an attribute named twice",
           wrap ("<PARAMETERS><PARAM id=\"Fuzz\" value=\"3.0\" value=\"5.0\"/></PARAMETERS>") },
+        { "an attribute named twice, another between them",
+          wrap ("<PARAMETERS><PARAM value=\"5.0\" id=\"Fuzz\" value=\"3.0\"/></PARAMETERS>") },
         // The framework's pool of names takes it for "L", and would give that
         // spelling to every instance that restores an "L" afterwards.
         { "a name spelt with an overlong sequence",
