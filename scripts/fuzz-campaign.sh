@@ -18,7 +18,7 @@ source "$(dirname "$0")/env.sh"
 minutes="${1:?usage: fuzz-campaign.sh MINUTES [HARNESS...]}"
 shift
 harnesses=("$@")
-((${#harnesses[@]})) || harnesses=(fuzz_state_restore fuzz_parameter_text fuzz_recording_read fuzz_manifest fuzz_component_state)
+((${#harnesses[@]})) || harnesses=(fuzz_state_restore fuzz_parameter_text fuzz_recording_read fuzz_manifest fuzz_component_state fuzz_state_structure)
 cores="${CAMPAIGN_CORES:-1}"
 
 declare -A seeds=(
@@ -27,6 +27,7 @@ declare -A seeds=(
     [fuzz_recording_read]="$root/fuzz/corpus/recordings"
     [fuzz_manifest]="$root/fuzz/corpus/manifests"
     [fuzz_component_state]="$root/fuzz/corpus/component-state"
+    [fuzz_state_structure]="$root/fuzz/corpus/state-structure"
 )
 
 dir="$(sanitized_dir asan)"
