@@ -7,11 +7,10 @@ framework's client reads a length or an offset it states.
     make_component_state_seeds.py build/presets/VST3/Glass\\ Lead.vstpreset
 """
 
-import os
 import struct
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+import seed_folder
 
 
 def component_state(preset):
@@ -50,11 +49,7 @@ def main():
         "preset-list-past-the-end.bin": changed(preset, 40, "<q", 0x7FFFFF00),
         "preset-chunk-before-the-file.bin": changed(preset, list_at + 8 + 4, "<q", -40),
     }
-    folder = os.path.join(HERE, "corpus", "component-state")
-    os.makedirs(folder, exist_ok=True)
-    for name, data in seeds.items():
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(data)
+    seed_folder.write("component-state", seeds)
 
 
 if __name__ == "__main__":

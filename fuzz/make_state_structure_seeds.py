@@ -10,9 +10,7 @@ the harness's own, one for one.
     make_state_structure_seeds.py
 """
 
-import os
-
-HERE = os.path.dirname(os.path.abspath(__file__))
+import seed_folder
 
 DEEPEST, WIDEST, LONGEST = 100000, 4096, 100000
 NAMES = ["a", "PARAM", "PARAMETERS", "A", "x-y.z:w_v", "JUCEPrivateData", "Bypass"]
@@ -142,11 +140,7 @@ SEEDS = {
 
 
 def main():
-    folder = os.path.join(HERE, "corpus", "state-structure")
-    os.makedirs(folder, exist_ok=True)
-    for name, data in SEEDS.items():
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write(data)
+    seed_folder.write("state-structure", SEEDS)
 
 
 if __name__ == "__main__":
