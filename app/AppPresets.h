@@ -4,7 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "plugin/FactoryPresets.h"
+#include "core/FactoryPresets.h"
 
 // The factory presets in the app: one chosen from the Options menu sets all
 // nine parameters, as a user turning each knob would, so the app keeps it

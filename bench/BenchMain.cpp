@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "plugin/VectorMaths.h"
+#include "core/VectorTargetDiagnostics.h"
 
 namespace
 {

@@ -30,8 +30,8 @@ target_compile_definitions(Gravelhound PUBLIC
 # mingw's GCC cannot keep the stack 32-byte aligned on Windows, so an AVX2
 # value it spills there would fault on an aligned move: the assembler writes
 # every vector move of the vector maths unaligned instead.
-set_source_files_properties("${PROJECT_SOURCE_DIR}/plugin/VectorMaths.cpp"
-    TARGET_DIRECTORY Gravelhound
+set_source_files_properties("${PROJECT_SOURCE_DIR}/core/VectorMaths.cpp"
+    TARGET_DIRECTORY gravelhound_core
     PROPERTIES COMPILE_OPTIONS "-Wa,-muse-unaligned-vector-move")
 
 # A host loads the module into its own process: it must bring its C and C++

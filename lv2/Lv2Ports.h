@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "plugin/ParameterTable.h"
+#include "core/ParameterTable.h"
 
 namespace lv2Ports
 {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "Lv2Ports.h"
-#include "plugin/FactoryPresets.h"
+#include "core/FactoryPresets.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "plugin/ParameterTable.h"
+#include "core/ParameterTable.h"
 
 // A switch parameter counts as on strictly above the middle of its range.
 inline bool isSwitchOn (float rawValue) noexcept { return rawValue > 0.5f; }

@@ -7,7 +7,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "plugin/ChainState.h"
+#include "core/ChainState.h"
 
 // The plug-in as the host drives it: buses, parameters, lifecycle and saved
 // state. The arithmetic lives in ChainMath.h; the audio path in SignalChain.cpp

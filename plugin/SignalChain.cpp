@@ -1,7 +1,7 @@
 // The fuzz chain: the beat clock step, then the six stages run one after
 // another over each piece of a block, both channels together, in place.
 
-#include "plugin/ChainStages.h"
+#include "core/ChainStages.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 

@@ -2,8 +2,8 @@
 
 #include <complex>
 
-#include "plugin/ChainMath.h"
-#include "plugin/ChainStages.h"
+#include "core/ChainMath.h"
+#include "core/ChainStages.h"
 
 using chain::BiquadCoefficients;
 

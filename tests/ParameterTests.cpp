@@ -5,7 +5,7 @@
 #include <limits>
 #include <set>
 
-#include "plugin/FactoryPresets.h"
+#include "core/FactoryPresets.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 

@@ -16,7 +16,7 @@
 #include "BatchShard.h"
 #include "BatchWorker.h"
 #include "BuiltPlugin.h"
-#include "plugin/FactoryPresets.h"
+#include "core/FactoryPresets.h"
 #include "CsvTable.h"
 #include "IdenticalBuffers.h"
 #include "NestedState.h"

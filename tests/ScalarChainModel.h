@@ -11,7 +11,7 @@
 #include <array>
 #include <cmath>
 
-#include "plugin/ChainMath.h"
+#include "core/ChainMath.h"
 
 struct ScalarChainSettings
 {

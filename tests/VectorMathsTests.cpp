@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/VectorMaths.h"
+#include "core/VectorMaths.h"
+#include "core/VectorTargetDiagnostics.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 
 #include "HostedInstance.h"
 #include "Lv2Host.h"
-#include "plugin/FactoryPresets.h"
+#include "core/FactoryPresets.h"
 
 using namespace moduleHost;
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "plugin/FactoryPresets.h"
+#include "core/FactoryPresets.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "AudioFiles.h"
-#include "plugin/FactoryPresets.h"
+#include "core/FactoryPresets.h"
 #include "BatchRender.h"
 #include "CompleteOutput.h"
 #include "BatchWorker.h"

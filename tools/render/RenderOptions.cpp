@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "plugin/FactoryPresets.h"
+#include "core/FactoryPresets.h"
 
 const char* const renderUsage =
     "usage: gravelhound-render [options] INPUT OUTPUT\n"

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plugin/VectorMaths.h"
+#include "core/VectorMaths.h"
 
 namespace chain
 {

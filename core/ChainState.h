@@ -5,7 +5,7 @@
 // processor's own state is one; a restored project's is another, settled
 // off the audio thread and taken over at the start of a block.
 
-#include "plugin/ChainStages.h"
+#include "core/ChainStages.h"
 
 namespace chain
 {

@@ -22,8 +22,8 @@
 #include <array>
 #include <cstddef>
 
-#include "plugin/ChainMath.h"
-#include "plugin/VectorMaths.h"
+#include "core/ChainMath.h"
+#include "core/VectorMaths.h"
 
 namespace chain
 {

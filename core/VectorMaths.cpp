@@ -1,15 +1,13 @@
 // Highway compiles this file once per target (foreach_target.h includes it
-// again for each); its dispatch then calls the best one this CPU supports.
+// again for each); its dispatch then calls the best one this CPU supports. A
+// build for one static target (HWY_COMPILE_ONLY_STATIC, as the browser's is)
+// calls that one directly, and needs nothing of Highway but its headers.
 
-// The sound is defined by a multiply-add that rounds the product before the
-// sum, so it is the same on every CPU. On x86 Highway leaves out the fused
-// instructions when asked to. On 64-bit ARM its NEON multiply-adds are the
-// fused intrinsics, whatever the compiler is told, so their names are bound
-// here to a multiply and an add before Highway's NEON operations are read;
-// SVE has no such way round, and its scalable vectors may also be wider than
-// callers' buffers, so NEON is the one ARM target.
-#define HWY_DISABLE_BMI2_FMA
-#define HWY_DISABLED_TARGETS (HWY_AVX3 | HWY_AVX3_DL | HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128)
+#include "core/VectorTargets.h"
+
+// On 64-bit ARM Highway's NEON multiply-adds are the fused intrinsics,
+// whatever the compiler is told, so their names are bound here to a multiply
+// and an add before Highway's NEON operations are read.
 
 #if defined(__aarch64__)
  #include <arm_neon.h>
@@ -20,13 +18,13 @@
 #endif
 
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "plugin/VectorMaths.cpp"
+#define HWY_TARGET_INCLUDE "core/VectorMaths.cpp"
 #include <hwy/foreach_target.h>
 
 #include <hwy/highway.h>
 #include <hwy/contrib/math/math-inl.h>
 
-#include "plugin/VectorMaths.h"
+#include "core/VectorMaths.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace vectorMaths
@@ -101,17 +99,5 @@ namespace vectorMaths
     float log (float x)    { return HWY_DYNAMIC_DISPATCH (LogOfOne) (x); }
     float sin (float x)    { return HWY_DYNAMIC_DISPATCH (SinOfOne) (x); }
     float cos (float x)    { return HWY_DYNAMIC_DISPATCH (CosOfOne) (x); }
-
-    // Highway's better targets have the lower bits.
-    const char* targetName()
-    {
-        const auto targets = hwy::SupportedTargets() & HWY_TARGETS;
-        return hwy::TargetName (targets & -targets);
-    }
-
-    std::vector<std::int64_t> availableTargets()
-    {
-        return hwy::SupportedAndGeneratedTargets();
-    }
 }
 #endif

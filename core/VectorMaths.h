@@ -8,9 +8,6 @@
 // multiply-adds are taken apart. The sound then does not depend on the
 // listener's CPU, x86 or ARM.
 
-#include <cstdint>
-#include <vector>
-
 namespace vectorMaths
 {
     // Each call works in whole vectors: it reads and writes every value up to
@@ -33,11 +30,4 @@ namespace vectorMaths
     float log (float x);
     float sin (float x);
     float cos (float x);
-
-    // The name of the target the calls above run on.
-    const char* targetName();
-
-    // Every target compiled in that this CPU runs, as Highway's target bits,
-    // for tests that run each in turn (hwy::SetSupportedTargetsForTest).
-    std::vector<std::int64_t> availableTargets();
 }
