@@ -45,6 +45,9 @@ namespace parameterTable
         Unit unit = Unit::none;
     };
 
+    // A switch parameter counts as on strictly above the middle of its range.
+    constexpr bool isSwitchOn (float rawValue) noexcept { return rawValue > 0.5f; }
+
     // In the order hosts list them. "Fuzz", "Tone", "Bass" and "Gate" end at
     // 11; "Bias" at 10. The two odd defaults are the floats nearest 4.46 and 2.6.
     inline constexpr std::array<Entry, 9> entries { {

@@ -4,8 +4,7 @@
 
 #include "core/ParameterTable.h"
 
-// A switch parameter counts as on strictly above the middle of its range.
-inline bool isSwitchOn (float rawValue) noexcept { return rawValue > 0.5f; }
+using parameterTable::isSwitchOn;
 
 // The text of a continuous knob: always one digit after the point, never shortened.
 juce::String floatValueToText (float value, int maximumStringLength);

@@ -1,18 +1,11 @@
 #include "plugin/PluginProcessor.h"
 
-#include <thread>
-
 #include "editor/PluginEditor.h"
 #include "plugin/Parameters.h"
 #include "plugin/SavedStateRules.h"
 
 namespace
 {
-    // The chain runs over this many silent samples whenever playback is
-    // prepared or a state restored, so that the first block the host hears
-    // starts from settled filters (2.56 s at 48 kHz).
-    constexpr int warmUpSamples = 122880;
-
     juce::AudioParameterInt* intParameter (juce::AudioProcessorValueTreeState& tree, const char* id)
     {
         auto* parameter = dynamic_cast<juce::AudioParameterInt*> (tree.getParameter (id));
@@ -46,79 +39,38 @@ const juce::String GravelhoundAudioProcessor::getName() const
 
 void GravelhoundAudioProcessor::prepareToPlay (double newSampleRate, int /*maximumExpectedSamplesPerBlock*/)
 {
-    const std::lock_guard<std::mutex> turn (settling);
-
-    // Hosts have been seen to prepare at 0 Hz. A rate the chain cannot run at
-    // is ignored and the last usable one (44.1 kHz before any) stays in force.
-    if (chain::isUsableSampleRate (newSampleRate))
-    {
-        sampleRateFloat = (float) newSampleRate;
-        sampleRate = newSampleRate;
-    }
-
-    // A state settled for the last rate or layout is of no use now. No block
-    // runs beside a prepare, so nothing is taking it over.
-    handOver.store (empty);
-
-    warmUpChannels = getTotalNumOutputChannels();
-    warmUpBuffer.setSize (std::min (warmUpChannels, 1), warmUpSamples);
-
-    // The warm-up counts beats like any block the host plays.
-    advanceBeatClock (warmUpSamples);
-    warmUp (*this, settlingScratch);
-}
-
-void GravelhoundAudioProcessor::warmUp (chain::State& state, Scratch& work)
-{
-    state.clearMemories();
-    designLowPass (state, handles.fuzz->load(), isSwitchOn (handles.glassyCleans->load()));
-    state.glassy = chain::designGlassy (sampleRateFloat);
-
-    warmUpBuffer.clear();
-    runStages (warmUpBuffer, state, work);
-    if (warmUpChannels > 1)
-        state.copyFirstChannelToAll();
-}
-
-void GravelhoundAudioProcessor::settleAfterRestore()
-{
-    const std::lock_guard<std::mutex> turn (settling);
-    if (warmUpBuffer.getNumSamples() == 0)
-        return;
-
-    // The audio thread may be copying the last settled state out: a moment.
-    for (auto expected = handOver.load();; expected = handOver.load())
-    {
-        if (expected != taking && handOver.compare_exchange_weak (expected, writing, std::memory_order_acquire))
-            break;
-        std::this_thread::yield();
-    }
-
-    warmUp (settled, settlingScratch);
-    handOver.store (ready, std::memory_order_release);
+    prepare (newSampleRate, getTotalNumOutputChannels(), knobs(), chooseTempo());
 }
 
 void GravelhoundAudioProcessor::settleInPlace()
 {
-    if (warmUpBuffer.getNumSamples() == 0)
-        return;
-
-    // What an earlier restore settled was settled for older values.
-    auto expected = (int) ready;
-    handOver.compare_exchange_strong (expected, empty, std::memory_order_acquire);
-
-    warmUp (*this, scratch);
+    FuzzChain::settleInPlace (knobs());
 }
 
-void GravelhoundAudioProcessor::takeSettledState()
+chain::Knobs GravelhoundAudioProcessor::knobs() const
 {
-    auto expected = (int) ready;
-    if (handOver.load (std::memory_order_relaxed) != ready
-        || ! handOver.compare_exchange_strong (expected, taking, std::memory_order_acquire))
-        return;
+    return { handles.fuzz->load(), handles.bias->load(), handles.tone->load(), handles.bass->load(),
+             handles.gate->load(), isSwitchOn (handles.glassyCleans->load()) };
+}
 
-    static_cast<chain::State&> (*this) = settled;
-    handOver.store (empty, std::memory_order_release);
+float GravelhoundAudioProcessor::chooseTempo()
+{
+    const bool followHost = isSwitchOn (handles.bpmHost->load());
+    double hostTempo = 0.0;
+
+    if (auto* host = followHost ? getPlayHead() : nullptr)
+    {
+        // The legacy query is used on purpose: it reports 120 BPM for a host
+        // position that carries no tempo, which is how the clock behaves.
+        juce::AudioPlayHead::CurrentPositionInfo position;
+
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+        if (host->getCurrentPosition (position))
+            hostTempo = position.bpm;
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    }
+
+    return chain::beatTempo (followHost, hostTempo, (float) handles.bpm->get());
 }
 
 void GravelhoundAudioProcessor::releaseResources() {}
@@ -138,6 +90,12 @@ void GravelhoundAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 {
     takeSettledState();
     processChain (buffer, midi);
+}
+
+void GravelhoundAudioProcessor::processChain (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    FuzzChain::processChain (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples(),
+                             knobs(), chooseTempo());
 }
 
 void GravelhoundAudioProcessor::processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) {}
@@ -188,7 +146,7 @@ bool GravelhoundAudioProcessor::adoptState (const void* data, int sizeInBytes)
     // Opening a project into a playing instance must sound as if its values
     // had been there when playback was prepared, not burst out of filters
     // settled for others.
-    settleAfterRestore();
+    settleAfterRestore (knobs());
     return true;
 }
 
