@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <utility>
 
 #include "ProcessorHarness.h"
+#include "RecordedSound.h"
 #include "ScalarChainModel.h"
 
 using harness::setPlain;
@@ -320,86 +320,23 @@ TEST (SignalChain, EmptyBuffersAreHarmless)
     EXPECT_EQ (p.beatCounter.load(), beats + 1); // the clock still runs
 }
 
-namespace
-{
-    // Plucked noise made with nothing but float products and sums, so that it
-    // is the same bits on every platform the tests run on.
-    juce::AudioBuffer<float> pluckedNoise (int channels, int samples)
-    {
-        juce::AudioBuffer<float> buffer (channels, samples);
-        std::uint32_t state = 12345u;
-        for (int c = 0; c < channels; ++c)
-        {
-            float envelope = 0.0f;
-            for (int i = 0; i < samples; ++i)
-            {
-                envelope = (i % 4800 == 0) ? 0.9f : envelope * 0.9995f;
-                state = state * 1664525u + 1013904223u;
-                const float noise = (float) (state >> 8) / 16777216.0f * 2.0f - 1.0f;
-                buffer.setSample (c, i, envelope * noise);
-            }
-        }
-        return buffer;
-    }
-
-    // FNV-1a over every sample's bits.
-    std::uint64_t digestOf (const juce::AudioBuffer<float>& buffer)
-    {
-        std::uint64_t hash = 14695981039346656037ull;
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-            {
-                const float value = buffer.getSample (c, i);
-                std::uint32_t bits;
-                std::memcpy (&bits, &value, sizeof bits);
-                for (int b = 0; b < 4; ++b)
-                    hash = (hash ^ ((bits >> (8 * b)) & 0xffu)) * 1099511628211ull;
-            }
-        return hash;
-    }
-}
-
 TEST (SignalChain, KeepsEveryBitOfItsSound)
 {
-    // The order of the chain's operations is its sound: the chain may be
-    // regrouped for speed, but every bit of its output must stay. The digests
-    // were recorded before the recursions after the shaper shared one loop.
-    // Knobs move between blocks of 300, across the 256-sample pieces: the
-    // low-pass is redesigned, Glassy Cleans goes on, off and on again, and
-    // every stage does something; in stereo and in mono.
-    struct Move
-    {
-        int beforeBlock;
-        std::vector<std::pair<const char*, float>> values;
-    };
-    const std::vector<Move> moves = {
-        { 8, { { "Fuzz", 11.0f }, { "GlassyCleans", 1.0f } } },
-        { 16, { { "Tone", 11.0f }, { "Bass", 8.0f }, { "Gate", 1.0f }, { "Bias", 9.0f } } },
-        { 24, { { "GlassyCleans", 0.0f } } },
-        { 32, { { "Fuzz", 3.0f }, { "GlassyCleans", 1.0f }, { "Bias", 0.0f } } },
-    };
-    constexpr int blockSize = 300, blocks = 40;
-
-    const std::pair<int, std::uint64_t> recorded[] = { { 2, 0x3cdaa5e27dad806cull }, { 1, 0xe576dcd145701727ull } };
-    for (const auto& [channels, digest] : recorded)
+    for (const auto& [channels, digest] : recordedSound::digests)
     {
         GravelhoundAudioProcessor p;
-        p.prepareToPlay (rate, blockSize);
-        auto audio = pluckedNoise (channels, blockSize * blocks);
-
         juce::MidiBuffer midi;
-        for (int b = 0; b < blocks; ++b)
-        {
-            for (const auto& move : moves)
-                if (move.beforeBlock == b)
-                    for (const auto& [id, value] : move.values)
-                        setPlain (p, id, value);
+        const auto rendered = recordedSound::render (
+            channels,
+            [&] (double sampleRate) { p.prepareToPlay (sampleRate, recordedSound::blockSize); },
+            [&] (const char* id, float plain) { setPlain (p, id, plain); },
+            [&] (float* const* block, int numChannels, int numSamples)
+            {
+                juce::AudioBuffer<float> buffer (block, numChannels, numSamples);
+                p.processBlock (buffer, midi);
+            });
 
-            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), channels, b * blockSize, blockSize);
-            p.processBlock (block, midi);
-        }
-
-        EXPECT_EQ (digestOf (audio), digest) << channels << " channel(s): 0x" << std::hex << digestOf (audio);
+        EXPECT_EQ (rendered, digest) << channels << " channel(s): 0x" << std::hex << rendered;
     }
 }
 
