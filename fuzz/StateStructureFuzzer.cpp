@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "ComponentStateDriver.h"
-#include "plugin/ParameterTable.h"
+#include "core/ParameterTable.h"
 
 namespace
 {
