@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "ClapHost.h"
+#include "ServeUntil.h"
 
 #if defined (_WIN32)
  #include "Win32HostWindow.h"
@@ -39,11 +40,11 @@ namespace
             return result;
         }
 
-        // The host's main thread between the plug-in's calls: its timers, and
-        // the Windows messages the editor paints and ticks with.
-        void serve (TestHost&, const clap_plugin_t*, int milliseconds)
+        // A turn of the host's main thread between the plug-in's calls: its
+        // timers, and the Windows messages the editor paints and ticks with.
+        void turn (TestHost&, const clap_plugin_t*)
         {
-            win32Host::HostWindow::pumpMessages ((DWORD) milliseconds);
+            win32Host::HostWindow::pumpMessages (10);
         }
 
         Shown editor() const
@@ -75,13 +76,10 @@ namespace
 
         // Linux hosts' timers drive the plug-in's message loop, and with it
         // the editor's X11 events and its own timers.
-        void serve (TestHost& host, const clap_plugin_t* plugin, int milliseconds)
+        void turn (TestHost& host, const clap_plugin_t* plugin)
         {
-            for (int elapsed = 0; elapsed < milliseconds; elapsed += 10)
-            {
-                host.tick (plugin);
-                std::this_thread::sleep_for (std::chrono::milliseconds (10));
-            }
+            host.tick (plugin);
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
         }
 
         Shown editor() const
@@ -120,17 +118,24 @@ TEST (BuiltClapEditor, LivesInTheHostsWindowWhileTheAudioThreadPlays)
     EXPECT_FALSE (floating);
 
     ASSERT_TRUE (instance.activate (48000.0, 512));
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop { false }, gestureEnded { false };
     std::atomic<int> blocks { 0 };
     // The host automates Fuzz in the knob's lower half only, so the user's
     // drag upwards always moves it: from the top of its range it could not.
+    // What the plug-in sends comes with the audio thread's process calls, so
+    // that thread alone reads it while it plays.
     std::thread audio ([&]
     {
         for (int block = 0; ! stop; ++block, ++blocks)
+        {
             instance.process (pluckedNotes (block % 94), { { fuzzId, (block % 12) * 0.5, (std::uint32_t) block % 512 } });
+            if (! instance.sent.empty() && instance.sent.back().type == CLAP_EVENT_PARAM_GESTURE_END)
+                gestureEnded = true;
+        }
     });
 
     HostWindow window;
+    const auto turn = [&] { window.turn (host, plugin); };
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE (round);
@@ -146,7 +151,15 @@ TEST (BuiltClapEditor, LivesInTheHostsWindowWhileTheAudioThreadPlays)
         const auto parent = window.clapWindow();
         ASSERT_TRUE (gui->set_parent (plugin, &parent));
         ASSERT_TRUE (gui->show (plugin));
-        window.serve (host, plugin, 1000);
+        serveUntil (turn, [&]
+        {
+            const auto seen = window.editor();
+           #if defined (_WIN32)
+            return seen.visible && seen.colours > 16;
+           #else
+            return seen.visible;
+           #endif
+        });
 
         auto shown = window.editor();
         ASSERT_TRUE (shown.present);
@@ -163,15 +176,15 @@ TEST (BuiltClapEditor, LivesInTheHostsWindowWhileTheAudioThreadPlays)
         if (round == 0)
         {
             window.drag (480, 300, 480, 200);
-            window.serve (host, plugin, 300);
+            serveUntil (turn, [&] { return gestureEnded.load(); });
         }
 
         ASSERT_TRUE (gui->hide (plugin));
-        window.serve (host, plugin, 200);
+        serveUntil (turn, [&] { return ! window.editor().visible; });
         EXPECT_FALSE (window.editor().visible);
 
         gui->destroy (plugin);
-        window.serve (host, plugin, 200);
+        serveUntil (turn, [&] { return ! window.editor().present; });
         EXPECT_FALSE (window.editor().present);
     }
 

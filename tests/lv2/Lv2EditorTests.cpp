@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <thread>
 
 #include "Lv2Host.h"
+#include "ServeUntil.h"
 #include "X11HostWindow.h"
 
 namespace
@@ -17,17 +17,15 @@ namespace
 constexpr auto pluginUri = "urn:pellworth:gravelhound";
 constexpr uint32_t fuzzPort = 4, beatsPort = 16;
 
-// The host's idle calls, for a while or until something is seen: an emulated
-// build takes its time.
-void serve (lv2Host::Editor& editor, int milliseconds, const std::function<bool()>& until = {})
+// A turn of the host's idle calls.
+void idle (lv2Host::Editor& editor)
 {
-    for (int elapsed = 0; elapsed < milliseconds && ! (until && until()); elapsed += 10)
-    {
-        editor.idle();
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
+    editor.idle();
+    std::this_thread::sleep_for (std::chrono::milliseconds (10));
 }
 }
+
+using moduleHost::serveUntil;
 
 TEST (Lv2Editor, FollowsTheHostsPortsAndSendsTheUsersDragBackWithTouches)
 {
@@ -37,7 +35,7 @@ TEST (Lv2Editor, FollowsTheHostsPortsAndSendsTheUsersDragBackWithTouches)
     ASSERT_TRUE (editor.isOpen());
     EXPECT_EQ (editor.requestedWidth, 960);
     EXPECT_EQ (editor.requestedHeight, 540);
-    serve (editor, 20000, [&] { return window.children().size() == 1 && window.children()[0].viewable; });
+    serveUntil ([&] { idle (editor); }, [&] { return window.children().size() == 1 && window.children()[0].viewable; });
 
     const auto children = window.children();
     ASSERT_EQ (children.size(), 1u);
@@ -48,12 +46,12 @@ TEST (Lv2Editor, FollowsTheHostsPortsAndSendsTheUsersDragBackWithTouches)
     // The host's values arrive, as at opening and on every change; none goes back.
     editor.portEvent (fuzzPort, 9.0f);
     editor.portEvent (beatsPort, 3.0f);
-    serve (editor, 200);
+    serveUntil ([&] { idle (editor); }, {}, std::chrono::milliseconds (200));
     EXPECT_TRUE (editor.writes.empty());
 
     // The user drags the knob down a little: from where the host put it.
     window.drag (480, 300, 480, 330);
-    serve (editor, 20000, [&] { return editor.touches.size() == 2; });
+    serveUntil ([&] { idle (editor); }, [&] { return editor.touches.size() == 2; });
     ASSERT_FALSE (editor.writes.empty());
     for (const auto& write : editor.writes)
     {

@@ -11,6 +11,7 @@
 #include "pluginterfaces/gui/iplugview.h"
 
 #include "HostedInstance.h"
+#include "ServeUntil.h"
 #include "Win32HostWindow.h"
 
 using namespace moduleHost;
@@ -215,7 +216,12 @@ TEST_F (BuiltModule, EditorOpensInAHostWindowPaintsAndCloses)
     EXPECT_EQ (size.getHeight(), 540);
 
     ASSERT_EQ (view->attached (window.handle, kPlatformTypeHWND), kResultOk);
-    HostWindow::pumpMessages (1000);
+    const auto turn = [] { HostWindow::pumpMessages (10); };
+    serveUntil (turn, [&]
+    {
+        auto* shown = GetWindow (window.handle, GW_CHILD);
+        return shown != nullptr && IsWindowVisible (shown) && coloursShownBy (shown, 960, 540).size() > 16;
+    });
 
     auto* editorWindow = GetWindow (window.handle, GW_CHILD);
     ASSERT_NE (editorWindow, nullptr);
@@ -230,7 +236,7 @@ TEST_F (BuiltModule, EditorOpensInAHostWindowPaintsAndCloses)
     EXPECT_GT (coloursShownBy (editorWindow, 960, 540).size(), 16u);
 
     EXPECT_EQ (view->removed(), kResultOk);
-    HostWindow::pumpMessages (100);
+    serveUntil (turn, [&] { return ! IsWindow (editorWindow); });
     EXPECT_FALSE (IsWindow (editorWindow));
     EXPECT_EQ (view->release(), 0u);
 }
