@@ -5,8 +5,10 @@ through it lines up with the renderer's output."""
 
 import argparse
 import array
+import hashlib
 import os
 import shutil
+import signal
 import subprocess
 import sys
 
@@ -77,34 +79,52 @@ def render(renderer, bundle, work, settings):
 
 
 class Rig:
-    """Xvfb and jackd, and the programs started on them, all ended on close()."""
+    """Xvfb and jackd, and the programs started on them, all ended on close()
+    (or at once, should the rig fail to come up)."""
 
-    def __init__(self, work, server):
-        self.work, self.server, self.processes = work, server, []
+    def __init__(self, work, test):
+        # JACK keeps its servers in a registry of eight entries in shared
+        # memory, which a server leaves as it found it only when it ends in
+        # good order. A killed server leaves its entry behind, and one that
+        # outlives its test (ctest's timeout ends the test's own process, not
+        # what it started) keeps its entry while it runs; once eight are
+        # taken no server starts. Only a server of the same name takes such
+        # an entry back, so each test's server keeps one name from run to run,
+        # made of its test's and its work folder's (two runs in one folder at
+        # once would spoil each other's files anyway), and whatever an earlier
+        # run in this folder left running is ended first.
+        self.work, self.processes = work, []
+        self.server = "%s-%s" % (test, hashlib.sha1(work.encode()).hexdigest()[:8])
+        self.home = os.path.join(work, "home")
+        end_processes([pid for pid, _ in self.stray_processes()])
+
         # A display of its own, well away from :0, where the framework looks
-        # when DISPLAY is unset, and from xvfb-run's numbers. Without -noreset
-        # the server would forget every atom whenever its last client left,
-        # the window manager's among them.
+        # when DISPLAY is unset, and from xvfb-run's numbers.
         number = next(n for n in range(150, 250) if not os.path.exists("/tmp/.X%d-lock" % n)
                       and not os.path.exists("/tmp/.X11-unix/X%d" % n))
         self.display = ":%d" % number
-        self.xvfb = self.start(["Xvfb", self.display, "-nolisten", "tcp", "-noreset",
-                                "-screen", "0", "1280x1024x24"])
-        wait_for("the X server", lambda: os.path.exists("/tmp/.X11-unix/X%d" % number), 20)
-
-        self.env = dict(os.environ, HOME=os.path.join(work, "home"), DISPLAY=self.display,
-                        JACK_DEFAULT_SERVER=server, JACK_NO_AUDIO_RESERVATION="1")
-        # Synchronous, with a long timeout: each cycle waits for every client
-        # to finish, so a machine too busy to keep time makes the server late
-        # rather than hand the recorder a buffer the program has not finished.
-        self.jackd = self.start(["jackd", "--no-realtime", "--sync", "--timeout", "10000", "-n", server,
-                                 "-d", "dummy", "-r", str(RATE), "-p", str(PERIOD)])
-        wait_for("the JACK server", lambda: "system:playback_1" in self.ports(), 20)
+        self.env = dict(os.environ, HOME=self.home, DISPLAY=self.display,
+                        JACK_DEFAULT_SERVER=self.server, JACK_NO_AUDIO_RESERVATION="1")
+        try:
+            # Without -noreset the X server would forget every atom whenever
+            # its last client left, the window manager's among them.
+            self.start(["Xvfb", self.display, "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"])
+            wait_for("the X server", lambda: os.path.exists("/tmp/.X11-unix/X%d" % number), 20)
+            # Synchronous, with a long timeout: each cycle waits for every
+            # client to finish, so a machine too busy to keep time makes the
+            # server late rather than hand the recorder a buffer the program
+            # has not finished.
+            self.start(["jackd", "--no-realtime", "--sync", "--timeout", "10000", "-n", self.server,
+                        "-d", "dummy", "-r", str(RATE), "-p", str(PERIOD)])
+            wait_for("the JACK server", lambda: "system:playback_1" in self.ports(), 20)
+        except BaseException:
+            self.close()
+            raise
 
     def start(self, command, **options):
         """A program started on the rig, its output in <work>/<name>.log."""
         options.setdefault("stdin", subprocess.DEVNULL)
-        options.setdefault("env", getattr(self, "env", None))
+        options.setdefault("env", self.env)
         process = subprocess.Popen(command, stdout=open(os.path.join(
             self.work, os.path.basename(command[0]) + ".log"), "ab"), stderr=subprocess.STDOUT, **options)
         self.processes.append(process)
@@ -121,13 +141,16 @@ class Rig:
         return recorded
 
     def ports(self):
-        result = subprocess.run(["jack_lsp"], env=self.env, capture_output=True, text=True)
+        # A client can hang on a server that is going away.
+        try:
+            result = subprocess.run(["jack_lsp"], env=self.env, capture_output=True, text=True, timeout=10)
+        except subprocess.TimeoutExpired:
+            return []
         return result.stdout.split("\n") if result.returncode == 0 else []
 
     def close(self):
-        # SIGTERM, which jackd answers by leaving JACK's registry of servers in
-        # shared memory as it found it; a killed server leaves its entry there,
-        # and after eight such entries no new server starts.
+        # SIGTERM, which jackd answers by leaving JACK's registry of servers
+        # as it found it.
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.terminate()
@@ -144,7 +167,8 @@ class Rig:
         try:
             wait_for("every process to end", lambda: not self.stray_processes(), 10)
         except RuntimeError:
-            failures.append("processes left behind: " + "; ".join(self.stray_processes()))
+            failures.append("processes left behind: " + "; ".join(
+                "%d %s" % stray for stray in self.stray_processes()))
 
         failures = [f for f in failures if f]
         if failures:
@@ -152,7 +176,8 @@ class Rig:
         print(success)
 
     def stray_processes(self):
-        """Any process still running with this rig's JACK server, X display or home."""
+        """Any process running with this rig's JACK server or its home, the
+        rig's X server among them: its ID and its command."""
         strays = []
         for pid in filter(str.isdigit, os.listdir("/proc")):
             try:
@@ -160,9 +185,31 @@ class Rig:
                 environment = open("/proc/%s/environ" % pid, "rb").read().decode(errors="replace")
             except OSError:
                 continue
-            if self.server in command or int(pid) == self.xvfb.pid or "HOME=" + self.env["HOME"] + "\0" in environment:
-                strays.append("%s %s" % (pid, command.strip()))
+            if self.server in command or "HOME=" + self.home + "\0" in environment:
+                strays.append((int(pid), command.strip()))
         return strays
+
+
+def end_processes(pids):
+    """Ends each process, with SIGTERM and then, for any still there ten
+    seconds on, SIGKILL, and waits until each is gone: a server that has
+    ended holds its name until it is reaped."""
+    def send(signal_number):
+        for pid in pids:
+            try:
+                os.kill(pid, signal_number)
+            except ProcessLookupError:
+                pass
+
+    def gone():
+        return not any(os.path.exists("/proc/%d" % pid) for pid in pids)
+
+    send(signal.SIGTERM)
+    try:
+        wait_for("an earlier run's processes to end", gone, 10)
+    except RuntimeError:
+        send(signal.SIGKILL)
+        wait_for("an earlier run's processes to end", gone, 10)
 
 
 def compare(recorded, expected):

@@ -24,7 +24,6 @@ from waiting import wait_for  # noqa: E402
 
 PLUGIN = "urn:pellworth:gravelhound"
 CLIENT = "gravelhound-jalv"
-SERVER = "gravelhound-jalv-test-%d" % os.getpid()
 LARGEST = 1e-4
 
 # Knobs by parameter ID, in their own units: the ID is the control port's
@@ -61,7 +60,7 @@ def play_in_jalv(rig, knobs, client):
 def main():
     args = arguments("--lv2-folder", "--renderer", "--bundle")
     failures = []
-    rig = Rig(args.work, SERVER)
+    rig = Rig(args.work, "gravelhound-jalv")
     # Only the built bundle: jalv finds plug-ins on LV2_PATH alone.
     rig.env["LV2_PATH"] = os.path.abspath(args.lv2_folder)
     try:

@@ -59,7 +59,7 @@ def main():
     args = arguments("--app", "--stand-in")
     settings = app_settings(args.work)
 
-    rig = Rig(args.work, "gravelhound-rtsan-%d" % os.getpid())
+    rig = Rig(args.work, "gravelhound-rtsan")
     act_as_window_manager(rig.display)
     try:
         # The stand-in for the app alone: JACK's own tools use the real one.

@@ -34,7 +34,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from jack_rig import Rig, app_settings, arguments, compare, render  # noqa: E402
 from waiting import wait_for  # noqa: E402
 
-SERVER = "gravelhound-test-%d" % os.getpid()
 # Glassy Cleans, the ninth parameter: the parameter window's last row.
 GLASSY_CLEANS_ROW = 8
 
@@ -107,7 +106,7 @@ def main():
         if max(largest, largest_right) != 0:
             failures.append("%s: the app's output is not the renderer's at %s" % (when, settings))
 
-    rig = Rig(args.work, SERVER)
+    rig = Rig(args.work, "gravelhound-standalone")
     act_as_window_manager(rig.display)
     try:
         app = launch_app(rig, args.app)
