@@ -70,8 +70,8 @@ def main():
         window = open_parameter_window(rig.display)
 
         def click_while_playing():
-            for _ in range(CLICKS):
-                click_switch(rig.display, window, GLASSY_CLEANS_ROW)
+            for click in range(CLICKS):
+                click_switch(rig.display, window, GLASSY_CLEANS_ROW, on=click % 2 == 0)
                 time.sleep(0.4)
 
         clicking = threading.Thread(target=click_while_playing)

@@ -108,11 +108,12 @@ def click(connection, x, y):
     connection.sync()
 
 
-def new_window(connection, known, what, seconds=20):
-    """The one window shown that none of the known windows is."""
+def new_window(connection, known, what, seconds=20, placed=lambda geometry: True):
+    """The one window shown that none of the known windows is, once its
+    geometry is as placed() expects."""
     def appeared():
         shown = [(w, g) for w, g in shown_windows(connection.screen()) if w.id not in known]
-        return shown[0] if len(shown) == 1 else None
+        return shown[0] if len(shown) == 1 and placed(shown[0][1]) else None
 
     return wait_for(what, appeared, seconds)
 
@@ -121,10 +122,14 @@ def new_window(connection, known, what, seconds=20):
 # them out: the Options button in the title bar at (8, 6), 60 wide; the middle
 # of a menu's first row, below a 2-pixel border; and in the parameter window,
 # rows 40 high, a switch's tick box 140 in, past the tree's indent and the
-# name (measured on a screenshot).
+# name (measured on a screenshot), about 16 pixels square.
 OPTIONS_BUTTON = (38, 15)
 FIRST_MENU_ROW = 13
 PARAMETER_ROW_HEIGHT, SWITCH_BOX = 40, 140
+# BPM Auto Mode's row: a switch no test turns on, whose tick box shows off
+# pixel for pixel as Glassy Cleans' does (BPM Mode's, at another fraction of
+# a pixel, does not quite).
+OFF_SWITCH_ROW = 3
 
 
 def open_parameter_window(display_name):
@@ -140,17 +145,43 @@ def open_parameter_window(display_name):
         time.sleep(0.5)
         click(connection, geometry.x + geometry.width // 2, geometry.y + FIRST_MENU_ROW)
 
-        _, geometry = new_window(connection, {main.id, menu.id}, "parameter window")
-        time.sleep(1)
+        # The framework shows a first window in the screen's corner, then
+        # replaces it with one where the app puts it: beside the main window,
+        # level with its top.
+        _, geometry = new_window(connection, {main.id, menu.id}, "parameter window",
+                                 placed=lambda shown: shown.y == origin.y)
         return geometry
     finally:
         connection.close()
 
 
-def click_switch(display_name, window, row):
-    """Clicks the switch in the given row of the parameter window."""
+def click_switch(display_name, window, row, on):
+    """Turns the switch in the given row of the parameter window on or off
+    with a click, once it shows the other state, and returns once it shows
+    the state asked for: the app takes a click in its own time, and a test
+    that went on at once, to record or to end the app, could be ahead of it.
+    Until the app draws the window, the window shows what was on the screen
+    before it, so a switch is seen off only when its tick box is drawn (more
+    than one colour) and shows what the one no test turns on does, and on
+    only once it no longer does."""
     connection = display.Display(display_name)
+
+    def centre(of_row):
+        return window.x + SWITCH_BOX, window.y + of_row * PARAMETER_ROW_HEIGHT + PARAMETER_ROW_HEIGHT // 2
+
+    def tick_box(of_row):
+        x, y = centre(of_row)
+        return connection.screen().root.get_image(x - 8, y - 8, 16, 16, X.ZPixmap, 0xFFFFFFFF).data
+
+    def shows(state):
+        box, off = tick_box(row), tick_box(OFF_SWITCH_ROW)
+        if state:
+            return box != off
+        return box == off and len({box[i:i + 4] for i in range(0, len(box), 4)}) > 1
+
     try:
-        click(connection, window.x + SWITCH_BOX, window.y + row * PARAMETER_ROW_HEIGHT + PARAMETER_ROW_HEIGHT // 2)
+        wait_for("the switch to show " + ("off" if on else "on"), lambda: shows(not on), 20)
+        click(connection, *centre(row))
+        wait_for("the switch to show " + ("on" if on else "off"), lambda: shows(on), 20)
     finally:
         connection.close()

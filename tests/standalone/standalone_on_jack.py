@@ -113,7 +113,7 @@ def main():
         record(rig, "the defaults", "as started")
 
         window = open_parameter_window(rig.display)
-        click_switch(rig.display, window, GLASSY_CLEANS_ROW)
+        click_switch(rig.display, window, GLASSY_CLEANS_ROW, on=True)
         print("the parameter window: %dx%d" % (window.width, window.height))
         record(rig, "Glassy Cleans", "Glassy Cleans switched on in the parameter window")
 
