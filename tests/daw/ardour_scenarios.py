@@ -10,6 +10,7 @@ the same settings, and every knob must read back as it was turned.
 
     ardour_scenarios.py --bundle Gravelhound.vst3 [--lv2 Gravelhound.lv2]
                         --renderer gravelhound-render --riff demo/dry-riff.wav --work FOLDER
+                        [--seconds N]
 
 Ardour's per-user files live in FOLDER, never in the user's home.
 """
@@ -24,6 +25,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from audio_files import RATE, chunks, difference, read_float_wav, read_riff, write_float_wav  # noqa: E402
+from waiting import give_up_after  # noqa: E402
 SECONDS = 6
 SAMPLES = RATE * SECONDS
 
@@ -177,7 +179,10 @@ def main():
     for option in ("--bundle", "--renderer", "--riff", "--work"):
         parser.add_argument(option, required=True)
     parser.add_argument("--lv2")
+    parser.add_argument("--seconds", type=int, help="give up after this long, ending Ardour")
     args = parser.parse_args()
+    if args.seconds:
+        give_up_after(args.seconds)
 
     work = os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)

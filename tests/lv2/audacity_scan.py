@@ -56,7 +56,7 @@ from Xlib.ext import xtest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from audio_files import RATE, difference, read_float_wav  # noqa: E402
 from jack_rig import LEAD_IN, write_dry_riff  # noqa: E402
-from waiting import wait_for  # noqa: E402
+from waiting import give_up_after, wait_for  # noqa: E402
 
 LARGEST = 1e-4
 # How far Audacity's export may be shifted against the renderer's output: Audacity
@@ -93,6 +93,7 @@ def arguments():
     parser.add_argument("--set", action="append", default=[], metavar="NAME=VALUE",
                         help="one setting of these knobs in place of the usual ones")
     parser.add_argument("--screenshot", help="a PNG of the plug-in's dialog in Audacity")
+    parser.add_argument("--seconds", type=int, help="give up after this long, ending Audacity")
     args = parser.parse_args()
     if bool(args.riff) != bool(args.renderer):
         parser.error("--riff and --renderer go together")
@@ -867,6 +868,8 @@ def main():
     # shows how far it got.
     sys.stdout.reconfigure(line_buffering=True)
     args = arguments()
+    if args.seconds:
+        give_up_after(args.seconds)
     others = same_uri_elsewhere(args.uri, args.lv2_folder)
     if others:
         print("note: %s is also in %s; lilv keeps the bundle it finds first, ours, which LV2_PATH lists first"
