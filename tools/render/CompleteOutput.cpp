@@ -1,5 +1,8 @@
 #include "CompleteOutput.h"
 
+#include <map>
+#include <set>
+
 #include "RecordingReader.h"
 
 bool isCompleteOutput (const juce::File& output, const juce::File& input)
@@ -19,17 +22,24 @@ bool isCompleteOutput (const juce::File& output, const juce::File& input)
         && rendered.audio.getNumSamples() == source.audio.getNumSamples();
 }
 
-void removeUnfinishedCopies (const juce::File& output)
+void removeUnfinishedCopies (const std::vector<juce::File>& outputs)
 {
-    // Where the writer keeps a file until it is whole: ".NAME_temp" and eight
-    // hex digits at most, then the ending.
-    const auto stem = "." + output.getFileNameWithoutExtension() + "_temp";
-    for (const auto& entry : juce::RangedDirectoryIterator (output.getParentDirectory(), false,
-                                                            stem + "*" + output.getFileExtension(),
-                                                            juce::File::findFiles))
-    {
-        const auto digits = entry.getFile().getFileNameWithoutExtension().substring (stem.length());
-        if (digits.isNotEmpty() && digits.length() <= 8 && digits.containsOnly ("0123456789abcdef"))
-            entry.getFile().deleteFile();
-    }
+    // Each folder is looked through once, however many outputs it holds.
+    std::map<juce::File, std::set<juce::String>> namesIn;
+    for (const auto& output : outputs)
+        namesIn[output.getParentDirectory()].insert (output.getFileName());
+
+    // Where the writer keeps a file until it is whole: "." and the output's
+    // name without its ending, "_temp" and eight hex digits at most, then the
+    // ending.
+    for (const auto& [folder, names] : namesIn)
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".*_temp*", juce::File::findFiles))
+        {
+            const auto name = entry.getFile().getFileNameWithoutExtension();
+            const auto temp = name.lastIndexOf ("_temp");
+            const auto digits = name.substring (temp + 5);
+            if (digits.isNotEmpty() && digits.length() <= 8 && digits.containsOnly ("0123456789abcdef")
+                && names.count (name.substring (1, temp) + entry.getFile().getFileExtension()) != 0)
+                entry.getFile().deleteFile();
+        }
 }

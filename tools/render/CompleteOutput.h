@@ -5,6 +5,8 @@
 // that its command ended well, not that its output came back whole, so the
 // outputs themselves are looked at.
 
+#include <vector>
+
 #include <juce_core/juce_core.h>
 
 // Whether the output is what rendering the input would have left: it reads
@@ -13,6 +15,6 @@
 // into place, so anything else under the name is damage from elsewhere.
 bool isCompleteOutput (const juce::File& output, const juce::File& input);
 
-// Removes the hidden files an interrupted render of this output left beside
-// it, half written: a render stopped by a machine going down never gets to.
-void removeUnfinishedCopies (const juce::File& output);
+// Removes the hidden files interrupted renders of these outputs left beside
+// them, half written: a render stopped by a machine going down never gets to.
+void removeUnfinishedCopies (const std::vector<juce::File>& outputs);

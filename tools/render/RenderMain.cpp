@@ -341,13 +341,15 @@ namespace
         // whatever an interrupted render left half written goes, beside a
         // whole output too (another machine may have rendered it again).
         std::vector<BatchJob> jobs;
+        std::vector<juce::File> outputs;
         for (const auto& job : batch)
         {
             if (! options.onlyMissing || ! isCompleteOutput (job.output, job.input))
                 jobs.push_back (job);
-            if (options.onlyMissing)
-                removeUnfinishedCopies (job.output);
+            outputs.push_back (job.output);
         }
+        if (options.onlyMissing)
+            removeUnfinishedCopies (outputs);
         const auto complete = (int) (batch.size() - jobs.size());
         const auto completeText = options.onlyMissing ? " (" + juce::String (complete) + " complete already)" : juce::String();
 
