@@ -87,6 +87,26 @@ configure_arm64() {
         "$@"
 }
 
+# The Linux releases, for 64-bit PCs (amd64) and 64-bit ARM (arm64): built
+# against Debian 11 with the libraries they carry linked in (scripts/portable-root.sh),
+# beside the main build, and held to its sound bit for bit by the same tests
+# as any other build for another system.
+portable_dir() {
+    echo "$build_dir-linux-$1"
+}
+
+configure_portable() {
+    local arch="$1" processor portable_root
+    shift
+    case "$arch" in amd64) processor=x86_64 ;; arm64) processor=aarch64 ;; esac
+    portable_root="$(bash "$root/scripts/portable-root.sh" "$arch" "$(portable_dir "$arch")-root" | tail -n 1)"
+    configure_cross "$(portable_dir "$arch")" portable-linux \
+        -DGRAVELHOUND_PORTABLE_ROOT="$portable_root" -DGRAVELHOUND_PORTABLE_ARCH="$processor" \
+        -DGRAVELHOUND_REFERENCE_VECTOR_MATHS="$build_dir/tests/vector-maths.digest" \
+        -DGRAVELHOUND_REFERENCE_RENDER_TOOL="$build_dir/tools/gravelhound-render" \
+        "$@"
+}
+
 # Reports name their source lines, and the first report of any kind fails the run.
 export PATH="/usr/lib/llvm-22/bin:$PATH"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
