@@ -75,18 +75,6 @@ configure_windows() {
         "$@"
 }
 
-# The 64-bit ARM Linux build: the plug-ins and the renderer cross-built with
-# Debian's aarch64 compilers, beside the main build. Its tests run under qemu
-# and hold its sound to the main build's, bit for bit.
-arm64_dir="$build_dir-arm64"
-
-configure_arm64() {
-    configure_cross "$arm64_dir" aarch64-linux-gnu \
-        -DGRAVELHOUND_REFERENCE_VECTOR_MATHS="$build_dir/tests/vector-maths.digest" \
-        -DGRAVELHOUND_REFERENCE_RENDER_TOOL="$build_dir/tools/gravelhound-render" \
-        "$@"
-}
-
 # The Linux releases, for 64-bit PCs (amd64) and 64-bit ARM (arm64): built
 # against Debian 11 with the libraries they carry linked in (scripts/portable-root.sh),
 # beside the main build, and held to its sound bit for bit by the same tests
@@ -100,6 +88,10 @@ configure_portable() {
     shift
     case "$arch" in amd64) processor=x86_64 ;; arm64) processor=aarch64 ;; esac
     portable_root="$(bash "$root/scripts/portable-root.sh" "$arch" "$(portable_dir "$arch")-root" | tail -n 1)"
+    # What the configuration found in another root is not in this one.
+    if ! grep -qx "GRAVELHOUND_PORTABLE_ROOT:[A-Z]*=$portable_root" "$(portable_dir "$arch")/CMakeCache.txt" 2> /dev/null; then
+        rm -f "$(portable_dir "$arch")/CMakeCache.txt"
+    fi
     configure_cross "$(portable_dir "$arch")" portable-linux \
         -DGRAVELHOUND_PORTABLE_ROOT="$portable_root" -DGRAVELHOUND_PORTABLE_ARCH="$processor" \
         -DGRAVELHOUND_REFERENCE_VECTOR_MATHS="$build_dir/tests/vector-maths.digest" \

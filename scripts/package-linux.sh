@@ -35,10 +35,14 @@ if [ -f "$artefacts/Standalone/Gravelhound" ]; then
     install -m 755 "$artefacts/Standalone/Gravelhound" "$stage/.local/bin/gravelhound"
     binaries+=("$stage/.local/bin/gravelhound")
 fi
+# The licences of the libraries the binaries carry.
+portable_root="$(sed -n 's/^GRAVELHOUND_PORTABLE_ROOT:[A-Z]*=//p' "$build/CMakeCache.txt")"
+mkdir -p "$stage/.local/share/doc/gravelhound"
+cp -R "$portable_root/usr/local/share/licenses" "$stage/.local/share/doc/gravelhound/"
 mkdir -p "$stage/.vst3/presets/Pellworth/Gravelhound"
 cp "$presets/"*.vstpreset "$stage/.vst3/presets/Pellworth/Gravelhound/"
 find "$stage" -type d -exec chmod 755 {} +
-find "$stage/.vst3" "$stage/.lv2" -type f -exec chmod 644 {} +
+find "$stage/.vst3" "$stage/.lv2" "$stage/.local/share" -type f -exec chmod 644 {} +
 
 # As released binaries ship: without symbols or build notes.
 llvm-strip-22 --strip-unneeded --remove-section=.comment --remove-section=.note "${binaries[@]}"

@@ -81,34 +81,49 @@ static_cmake=(
     -DCMAKE_POSITION_INDEPENDENT_CODE=ON
 )
 build_static_zlib
-build_static_png
+# libpng's hand-written NEON code is 32-bit ARM assembly, which clang does not
+# take for 64-bit ARM: its filters run in C there, as the framework's own copy
+# would run them.
+if [ "$arch" = arm64 ]; then
+    build_static_png -DPNG_ARM_NEON=off
+else
+    build_static_png
+fi
 build_static_jpeg
 build_static_freetype
 build_static_flac
 build_static_hwy
 
+# Their licences, which travel with every release that carries them.
+cd "$sources"
+for notice in zlib-*/LICENSE libpng1.6-*/LICENSE libjpeg-turbo-*/LICENSE.md libjpeg-turbo-*/README.ijg \
+              freetype-*/LICENSE.TXT freetype-*/docs/FTL.TXT freetype-*/docs/GPLv2.TXT flac-*/COPYING.Xiph \
+              highway-*/LICENSE; do
+    library="${notice%%/*}"
+    install -D -m 644 "$notice" "$stage/share/licenses/${library%%-[0-9]*}/$(basename "$notice")"
+done
+cd "$root"
+
 # What the build and its tests run for the root's system, they run through
-# `run`, against the root's own C library and C++ runtime: with the root's
-# loader on this processor, under qemu's user-mode emulator on another.
-if [ "$processor" = "$(uname -m)" ]; then
-    loader="$(cd "$work/root" && echo lib/"$processor"-linux-gnu/ld-linux-*.so.*)"
-    cat > "$work/root/run" <<RUN
+# `run`: with the root's own loader, C library and C++ runtime, as on a Debian
+# 11 system, and on another processor under qemu's user-mode emulator.
+loader="$(cd "$work/root" && echo lib/"$processor"-linux-gnu/ld-linux-*.so.*)"
+emulator=""
+if [ "$processor" != "$(uname -m)" ]; then
+    emulator="/usr/bin/qemu-$processor -L \"\$here\" "
+fi
+cat > "$work/root/run" <<RUN
 #!/bin/sh
 here="\$(dirname "\$0")"
-exec "\$here/$loader" --library-path "\$here/lib/$processor-linux-gnu:\$here/usr/lib/$processor-linux-gnu" "\$@"
+exec $emulator"\$here/$loader" --library-path "\$here/lib/$processor-linux-gnu:\$here/usr/lib/$processor-linux-gnu" "\$@"
 RUN
-else
-    cat > "$work/root/run" <<RUN
-#!/bin/sh
-exec /usr/bin/qemu-$processor -L "\$(dirname "\$0")" "\$@"
-RUN
-fi
 chmod 755 "$work/root/run"
 
 (cd "$debs" && ls -1 ./*.deb | sed 's|^\./||; s|\.deb$||'
  cd "$sources" && ls -1 ./*.dsc | sed 's|^\./||; s|\.dsc$||') > "$work/root/VERSIONS"
 
+# Roots made by older versions of these scripts are of no more use.
 mkdir -p "$cache"
-rm -rf "$portable_root"
+rm -rf "$cache/debian-11-$arch-root-"*
 mv "$work/root" "$portable_root"
 echo "$portable_root"

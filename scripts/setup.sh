@@ -77,12 +77,9 @@ test_packages=(
     dpkg-dev xz-utils debian-archive-keyring googletest wine64
     # the Windows app's icon file, and the tool that reads it back from the app
     icoutils
-    # the 64-bit ARM build: Debian's cross compilers, qemu to run what they
-    # make, and the ARM libraries that the plug-ins, the renderer and their
-    # tests link, installed by multi-arch beside this machine's own
-    crossbuild-essential-arm64 qemu-user
-    libhwy-dev:arm64 libflac-dev:arm64 libcsv-dev:arm64 liblilv-dev:arm64 libgtest-dev:arm64 libasound2-dev:arm64
-    libfreetype-dev:arm64 libpng-dev:arm64 libjpeg-dev:arm64 zlib1g-dev:arm64 libx11-dev:arm64 libxtst-dev:arm64
+    # the Linux releases, built by clang against Debian 11 roots unpacked from
+    # the archive: the 64-bit ARM linker and qemu to run what it links
+    binutils-aarch64-linux-gnu qemu-user
 )
 
 simulate=false
@@ -105,19 +102,9 @@ done
 if ((${#missing[@]})); then
     sudo_cmd=()
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    # A simulation leaves the machine's architectures as they are and names
-    # ARM's for this apt run alone.
-    apt_options=()
-    if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
-        if $simulate; then
-            apt_options=(-o "APT::Architectures::=$(dpkg --print-architecture)" -o APT::Architectures::=arm64)
-        else
-            "${sudo_cmd[@]}" dpkg --add-architecture arm64
-        fi
-    fi
-    "${sudo_cmd[@]}" apt-get "${apt_options[@]}" update -qq
+    "${sudo_cmd[@]}" apt-get update -qq
     if $simulate; then
-        if ! plan="$(apt-get "${apt_options[@]}" install --simulate --no-install-recommends "${missing[@]}" 2>&1)"; then
+        if ! plan="$(apt-get install --simulate --no-install-recommends "${missing[@]}" 2>&1)"; then
             grep -v '^\(Inst\|Conf\) ' <<< "$plan" >&2
             echo "setup: apt cannot install the $profile profile's packages" >&2
             exit 1

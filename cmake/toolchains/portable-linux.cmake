@@ -23,12 +23,16 @@ set(CMAKE_CXX_COMPILER_TARGET "${triple}")
 # Hardened as Debian builds its packages: fortified libc calls, a stack
 # protector, and relocations resolved and made read-only at load.
 set(hardening "-fstack-protector-strong -D_FORTIFY_SOURCE=2")
-set(CMAKE_C_FLAGS_INIT "${hardening}")
-set(CMAKE_CXX_FLAGS_INIT "${hardening}")
+# Each function in a section of its own, so that the linker leaves out what a
+# binary never reaches: the plug-ins then carry none of the framework's code
+# for starting other programs.
+set(sections "-ffunction-sections -fdata-sections")
+set(CMAKE_C_FLAGS_INIT "${hardening} ${sections}")
+set(CMAKE_CXX_FLAGS_INIT "${hardening} ${sections}")
 # The libraries built into the root are found before the root's own.
 foreach(kind EXE SHARED MODULE)
     set(CMAKE_${kind}_LINKER_FLAGS_INIT
-        "-L${GRAVELHOUND_PORTABLE_ROOT}/usr/local/lib -Wl,-z,relro -Wl,-z,now -Wl,--as-needed")
+        "-L${GRAVELHOUND_PORTABLE_ROOT}/usr/local/lib -Wl,-z,relro -Wl,-z,now -Wl,--as-needed -Wl,--gc-sections")
 endforeach()
 
 # What runs for the root's system during the build and the tests runs against

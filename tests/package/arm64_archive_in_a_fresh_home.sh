@@ -3,19 +3,18 @@
 #   - it holds the VST3 bundle, the LV2 bundle, the CLAP, the renderer and the
 #     factory presets (the main build's), each where hosts (and the shell) look
 #     in a home folder, and nothing else;
-#   - its renderer and VST3 plug-in, run under the emulator, render the demo
-#     riff to the same bytes as the main build's renderer and plug-in;
-#   - its LV2 Turtle is the main build's, word for word;
-#   - the README asks for exactly the Debian packages of the libraries its
-#     binaries link.
+#   - its renderer and VST3 plug-in, run under the emulator against Debian
+#     11's C library, render the demo riff to the same bytes as the main
+#     build's renderer and plug-in;
+#   - its LV2 Turtle is the main build's, word for word.
 #
-#   tests/package/arm64_archive_in_a_fresh_home.sh ARCHIVE MAIN_BUILD_DIR "DEPENDS"
+#   tests/package/arm64_archive_in_a_fresh_home.sh ARCHIVE MAIN_BUILD_DIR RELEASE_BUILD_DIR
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 archive="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 main_build="$(cd "$2" && pwd)"
-depends="$3"
+release_root="$(sed -n 's/^GRAVELHOUND_PORTABLE_ROOT:[A-Z]*=//p' "$3/CMakeCache.txt")"
 
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
@@ -29,6 +28,15 @@ presets=("$main_build"/presets/VST3/*.vstpreset)
 expected_files="$( (printf '%s\n' \
     .clap/Gravelhound.clap \
     .local/bin/gravelhound-render \
+    .local/share/doc/gravelhound/licenses/flac/COPYING.Xiph \
+    .local/share/doc/gravelhound/licenses/freetype/FTL.TXT \
+    .local/share/doc/gravelhound/licenses/freetype/GPLv2.TXT \
+    .local/share/doc/gravelhound/licenses/freetype/LICENSE.TXT \
+    .local/share/doc/gravelhound/licenses/highway/LICENSE \
+    .local/share/doc/gravelhound/licenses/libjpeg-turbo/LICENSE.md \
+    .local/share/doc/gravelhound/licenses/libjpeg-turbo/README.ijg \
+    .local/share/doc/gravelhound/licenses/libpng1.6/LICENSE \
+    .local/share/doc/gravelhound/licenses/zlib/LICENSE \
     .lv2/Gravelhound.lv2/dsp.ttl \
     .lv2/Gravelhound.lv2/libGravelhound.so \
     .lv2/Gravelhound.lv2/manifest.ttl \
@@ -45,12 +53,12 @@ actual_files="$(cd "$home" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 
 for binary in .clap/Gravelhound.clap .local/bin/gravelhound-render .lv2/Gravelhound.lv2/libGravelhound.so \
               .vst3/Gravelhound.vst3/Contents/aarch64-linux/Gravelhound.so; do
-    aarch64-linux-gnu-readelf -h "$home/$binary" | grep -q "Machine:[[:space:]]*AArch64" \
+    llvm-readelf-22 -h "$home/$binary" | grep -q "Machine:[[:space:]]*AArch64" \
         || fail "$binary is not a 64-bit ARM binary"
 done
 
 "$main_build/tools/gravelhound-render" "$root/demo/dry-riff.wav" "$home/expected.wav" > /dev/null
-HOME="$home" /usr/bin/qemu-aarch64 "$home/.local/bin/gravelhound-render" --plugin "$home/.vst3/Gravelhound.vst3" \
+HOME="$home" "$release_root/run" "$home/.local/bin/gravelhound-render" --plugin "$home/.vst3/Gravelhound.vst3" \
     "$root/demo/dry-riff.wav" "$home/rendered.wav" > /dev/null
 cmp "$home/expected.wav" "$home/rendered.wav" || fail "the archive's renderer and plug-in render differently from the main build"
 
@@ -59,13 +67,8 @@ for turtle in manifest.ttl dsp.ttl ui.ttl presets.ttl; do
         || fail "the LV2's $turtle differs from the main build's"
 done
 
-# The README's line for a Raspberry Pi, against what the binaries link.
-linked="$(tr ',' '\n' <<< "$depends" | sed 's/|.*//; s/(.*)//; s/[[:space:]]//g' | grep . | LC_ALL=C sort -u)"
-asked="$(grep -m1 '^sudo apt install lib' "$root/README.md" | cut -d' ' -f4- | tr ' ' '\n' | grep . | LC_ALL=C sort -u)"
-[[ "$linked" == "$asked" ]] || fail "the README asks for"$'\n'"$asked"$'\n'"but the binaries link"$'\n'"$linked"
-
 if ((failures)); then
     echo "$failures check(s) failed"
     exit 1
 fi
-echo "The ARM archive in a fresh home: complete, renders as the main build, and the README names what it links."
+echo "The ARM archive in a fresh home: complete, and renders as the main build on Debian 11's C library."
