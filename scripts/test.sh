@@ -28,11 +28,26 @@ ctest --test-dir "$build_dir" --output-on-failure --timeout 1200
 # there, every package of the test profile resolved by apt.
 bash "$root/tests/package/run_command_in_clean_root.sh"
 
-# The Debian package of what was just tested, held to lintian (no error may
-# remain), then installed, used and purged in a clean Debian 12.
-deb="$(bash "$root/scripts/package-deb.sh" "$build_dir" "$root/dist")"
+# The Linux release for 64-bit PCs: built against Debian 11 with every library
+# beyond the C and C++ runtimes linked in, and the tests a build for another
+# system runs, against Debian 11's C library, held bit for bit to the build
+# above. Then what it ships: its binaries' needs read from them, its archive
+# unpacked into a fresh home in Debian 11, 12 and 13, and the Debian package of
+# the same binaries held to lintian (no error may remain), then installed,
+# used and purged in Debian 12 and 13.
+configure_portable amd64
+cmake --build "$(portable_dir amd64)" --parallel "$(nproc)"
+xvfb-run --auto-servernum ctest --test-dir "$(portable_dir amd64)" --output-on-failure --timeout 1200
+release="$(bash "$root/scripts/package-linux.sh" "$(portable_dir amd64)" "$root/dist" "$build_dir/presets/VST3")"
+deb="$(bash "$root/scripts/package-deb.sh" "$(portable_dir amd64)" "$root/dist" "$build_dir/presets/VST3")"
+/usr/bin/python3 "$root/tests/package/release_binaries_link.py" "$release" "$deb"
+for system in bullseye bookworm trixie; do
+    bash "$root/tests/package/linux_archive_in_a_fresh_home.sh" "$release" "$build_dir" "$(portable_dir amd64)" "$system"
+done
 lintian --fail-on error --display-info "$deb"
-bash "$root/tests/package/deb_in_clean_root.sh" "$deb" "$build_dir"
+for system in bookworm trixie; do
+    bash "$root/tests/package/deb_in_clean_root.sh" "$deb" "$build_dir" "$system"
+done
 
 # The Windows module, cross-built, and the same conformance tests built for
 # Windows and run under Wine, on a virtual display for the editor. They compare
@@ -54,20 +69,20 @@ setup="$(bash "$root/scripts/package-windows.sh" "$windows_dir" "$root/dist" "$b
 xvfb-run --auto-servernum bash "$root/tests/package/windows_installer_under_wine.sh" "$setup" "$windows_dir" \
     "$build_dir/presets/VST3" "$windows_validators_bin"
 
-# The 64-bit ARM Linux plug-ins and renderer, cross-built, and only what their
-# tests run there: under qemu's emulator, the vector maths over every float,
-# the module, LV2 and CLAP tests, and renders at every kind of setting, all held
-# bit for bit to the main build above.
-configure_arm64
-cmake --build "$arm64_dir" --parallel "$(nproc)" --target Gravelhound_VST3 Gravelhound_LV2 Gravelhound_CLAP \
+# The Linux release for 64-bit ARM, built the same way, and only what its
+# tests run there: under qemu's emulator, against Debian 11's C library, the
+# vector maths over every float, the module, LV2 and CLAP tests, and renders at
+# every kind of setting, all held bit for bit to the main build above. Then its
+# archive, its binaries' needs read from them, unpacked into a fresh home and
+# played there.
+configure_portable arm64
+cmake --build "$(portable_dir arm64)" --parallel "$(nproc)" --target Gravelhound_VST3 Gravelhound_LV2 Gravelhound_CLAP \
     gravelhound-render gravelhound_vector_maths_tests gravelhound_module_tests gravelhound_module_realtime_tests \
     gravelhound_clap_tests
-ctest --test-dir "$arm64_dir" --output-on-failure --timeout 1200
-
-# The ARM release archive, unpacked into a fresh home folder and played there.
-arm64_release="$(bash "$root/scripts/package-arm64.sh" "$arm64_dir" "$root/dist" "$build_dir/presets/VST3")"
-bash "$root/tests/package/arm64_archive_in_a_fresh_home.sh" "$(sed -n 1p <<< "$arm64_release")" "$build_dir" \
-    "$(sed -n 2p <<< "$arm64_release")"
+ctest --test-dir "$(portable_dir arm64)" --output-on-failure --timeout 1200
+arm64_release="$(bash "$root/scripts/package-linux.sh" "$(portable_dir arm64)" "$root/dist" "$build_dir/presets/VST3")"
+/usr/bin/python3 "$root/tests/package/release_binaries_link.py" "$arm64_release"
+bash "$root/tests/package/arm64_archive_in_a_fresh_home.sh" "$arm64_release" "$build_dir" "$(portable_dir arm64)"
 
 # AddressSanitizer with UndefinedBehaviorSanitizer: the whole suite again, and
 # each fuzzer for a bounded time.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package installed, used and purged in a clean Debian 12: a
-# minimal root made by debootstrap (once, then kept in the cache, as the
-# Windows libraries are), copied afresh for every run. Inside it:
+# The Debian package installed, used and purged in a clean Debian system (12
+# unless another release is named): a minimal root made by debootstrap (once,
+# then kept in the cache, as the Windows libraries are), copied afresh for
+# every run. Inside it:
 #   - apt installs the tools the checks use, then the package and what it
 #     depends on, from the archive this machine's apt uses;
 #   - gravelhound-render, finding the plug-in in /usr/lib/vst3 by itself,
@@ -12,7 +13,10 @@
 #   - the desktop entry validates;
 #   - apt-get purge leaves none of the package's files behind.
 #
-#   tests/package/deb_in_clean_root.sh PACKAGE BUILD_DIR
+#   tests/package/deb_in_clean_root.sh PACKAGE BUILD_DIR [RELEASE]
+#
+# BUILD_DIR is the main build, whose renderer and plug-in give the sound the
+# package's must make.
 set -euo pipefail
 
 root_dir="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -25,7 +29,7 @@ clean_up() { "${sudo_cmd[@]}" rm -rf "$work"; }
 trap clean_up EXIT
 
 system="$work/root"
-fresh_clean_root "$system"
+fresh_clean_root "$system" "${3:-bookworm}"
 "${sudo_cmd[@]}" cp "$package" "$root_dir/demo/dry-riff.wav" "$system/tmp/"
 # No terminal inside the root for dpkg to log to.
 apt=(apt-get -o Dpkg::Use-Pty=0 -y -qq)
