@@ -24,27 +24,9 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 tar -xzf "$archive" -C "$home"
 
+source "$root/tests/package/release_files.sh"
 presets=("$main_build"/presets/VST3/*.vstpreset)
-expected_files="$( (printf '%s\n' \
-    .clap/Gravelhound.clap \
-    .local/bin/gravelhound-render \
-    .local/share/doc/gravelhound/licenses/flac/COPYING.Xiph \
-    .local/share/doc/gravelhound/licenses/freetype/FTL.TXT \
-    .local/share/doc/gravelhound/licenses/freetype/GPLv2.TXT \
-    .local/share/doc/gravelhound/licenses/freetype/LICENSE.TXT \
-    .local/share/doc/gravelhound/licenses/highway/LICENSE \
-    .local/share/doc/gravelhound/licenses/libjpeg-turbo/LICENSE.md \
-    .local/share/doc/gravelhound/licenses/libjpeg-turbo/README.ijg \
-    .local/share/doc/gravelhound/licenses/libpng1.6/LICENSE \
-    .local/share/doc/gravelhound/licenses/zlib/LICENSE \
-    .lv2/Gravelhound.lv2/dsp.ttl \
-    .lv2/Gravelhound.lv2/libGravelhound.so \
-    .lv2/Gravelhound.lv2/manifest.ttl \
-    .lv2/Gravelhound.lv2/presets.ttl \
-    .lv2/Gravelhound.lv2/ui.ttl \
-    .vst3/Gravelhound.vst3/Contents/Resources/moduleinfo.json \
-    .vst3/Gravelhound.vst3/Contents/aarch64-linux/Gravelhound.so
-    for preset in "${presets[@]}"; do echo ".vst3/presets/Pellworth/Gravelhound/$(basename "$preset")"; done) | LC_ALL=C sort)"
+expected_files="$(release_files aarch64 "$main_build/presets/VST3")"
 for preset in "${presets[@]}"; do
     cmp -s "$preset" "$home/.vst3/presets/Pellworth/Gravelhound/$(basename "$preset")" || fail "$(basename "$preset") is not the main build's"
 done
