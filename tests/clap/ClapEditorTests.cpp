@@ -99,7 +99,7 @@ namespace
 
 TEST (BuiltClapEditor, LivesInTheHostsWindowWhileTheAudioThreadPlays)
 {
-    ClapLibrary library { GRAVELHOUND_BUILT_CLAP };
+    ClapLibrary library { clapUnderTest() };
     ASSERT_TRUE (library.isOpen()) << library.error();
     TestHost host;
     Instance instance (library, host);

@@ -29,9 +29,9 @@ namespace
 
         IPluginFactory& vst3Factory()   { return *vst3.getFactory(); }
 
-        ClapLibrary library { GRAVELHOUND_BUILT_CLAP };
+        ClapLibrary library { clapUnderTest() };
         TestHost host;
-        VST3Module vst3 { GRAVELHOUND_BUILT_VST3 };
+        VST3Module vst3 { bundleUnderTest() };
         ConformanceHostApplication hostApplication;
     };
 

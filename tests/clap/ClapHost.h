@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,6 +28,16 @@
 namespace clapHost
 {
 using moduleHost::StereoBlock;
+
+// The CLAP the tests load: the one just built, unless
+// GRAVELHOUND_CLAP_UNDER_TEST names another, such as the one a release archive
+// put in a home folder (the VST3 it is held to follows
+// GRAVELHOUND_VST3_UNDER_TEST, HostedInstance.h).
+inline std::string clapUnderTest()
+{
+    const char* other = std::getenv ("GRAVELHOUND_CLAP_UNDER_TEST");
+    return other != nullptr && *other != 0 ? std::string (other) : std::string (GRAVELHOUND_BUILT_CLAP);
+}
 
 // The library, initialised through its entry, for as long as it is open.
 class ClapLibrary

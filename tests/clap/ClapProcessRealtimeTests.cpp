@@ -85,7 +85,7 @@ protected:
         return counts;
     }
 
-    ClapLibrary library { GRAVELHOUND_BUILT_CLAP };
+    ClapLibrary library { clapUnderTest() };
     TestHost host;
 };
 
