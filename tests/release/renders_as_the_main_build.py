@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The cross-built renderer and plug-in, run under the emulator, against the
+"""A release build's renderer and plug-in, run for the release's system (with
+its root's own C library, under emulation for another processor), against the
 main build's renderer and plug-in: the demo riff at the settings the run
 command plays and at every other kind of setting a user gives (knobs, a
 switch, automation lanes, a host tempo, a 24-bit output). Each output must be
