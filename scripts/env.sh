@@ -86,7 +86,7 @@ portable_dir() {
 configure_portable() {
     local arch="$1" processor portable_root
     shift
-    case "$arch" in amd64) processor=x86_64 ;; arm64) processor=aarch64 ;; esac
+    processor="$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_CPU 2> /dev/null)"
     portable_root="$(bash "$root/scripts/portable-root.sh" "$arch" "$(portable_dir "$arch")-root" | tail -n 1)"
     # What the configuration found in another root is not in this one.
     if ! grep -qx "GRAVELHOUND_PORTABLE_ROOT:[A-Z]*=$portable_root" "$(portable_dir "$arch")/CMakeCache.txt" 2> /dev/null; then

@@ -17,11 +17,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 arch="$1"
 work="$(mkdir -p "$2" && cd "$2" && pwd)"
-case "$arch" in
-    amd64) processor=x86_64 ;;
-    arm64) processor=aarch64 ;;
-    *) echo "portable-root: no such processor: $arch" >&2; exit 2 ;;
-esac
+processor="$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_CPU 2> /dev/null)"
 toolchain="$root/cmake/toolchains/portable-linux.cmake"
 
 key="$(cat "${BASH_SOURCE[0]}" "$root/scripts/private-apt.sh" "$root/scripts/static-libs.sh" "$toolchain" \
