@@ -35,6 +35,11 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Listened for before the window shows: a session ending as the app
+        // starts asks it to end, and saving its state then, like any other
+        // time, rather than killing it.
+        terminationRequests = std::make_unique<TerminationRequests> ([this] { systemRequestedQuit(); });
+
         // Set aside before the framework reads it, which happens once, here.
         const auto notice = damagedSettings::setAside (settings.getStorageParameters().getDefaultFile());
 
@@ -45,7 +50,6 @@ public:
             std::cerr << notice << std::endl;
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, getApplicationName(), notice);
         }
-        terminationRequests = std::make_unique<TerminationRequests> ([this] { systemRequestedQuit(); });
     }
 
     void shutdown() override
