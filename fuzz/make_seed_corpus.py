@@ -4,7 +4,9 @@ plug-in saves them (the framework's binary XML wrapper: the magic number
 0x21324356 and the text's length, little-endian, then the XML and a zero
 byte), and damaged ones of the kinds a host or a broken project file could
 hand over. Beside them the folder keeps states that long fuzzing runs found
-(poison-*.state: names spelt with overlong UTF-8), committed as they were found.
+(poison-*.state: names spelt with overlong UTF-8; deeper-on-save.state: a cut
+and damaged state whose entities hid a level, so that the plug-in saved what
+it then refused), committed as they were found.
 
     python3 fuzz/make_seed_corpus.py fuzz/corpus/state
 """
@@ -47,6 +49,11 @@ SEEDS = {
     "attribute-named-twice": wrapped('<PARAMETERS><PARAM id="Fuzz" value="3.0" value="5.0"/></PARAMETERS>'),
     "not-a-number": wrapped(xml([("Gate", "nan")])),
     "long-exponent": wrapped(xml([("Tone", "4.46e0000000000999999999")])),
+    # The reader takes everything from an '&' to the next ';' as one entity,
+    # quotes and closing tags included, and parses one in text that begins
+    # with '<' as markup: texts it nests deeper than they seem to.
+    "entity-swallowing-a-close": wrapped('<PARAMETERS><PARAM id="Fuzz&" value="1"/></x>;"><PRS><PA/></PRS></PARAMETERS>'),
+    "entity-holding-markup": wrapped('<PARAMETERS>&<P><Q></Q></Q></P>;<PRS><PA/></PRS></PARAMETERS>'),
 }
 
 if __name__ == "__main__":

@@ -831,7 +831,7 @@ TEST_F (RenderTool, ReadsEveryHostsSavedStateAndWritesTheFormItsNameAsks)
         { "cut.vstpreset", firstBytes (preset, 0.5), "a .vstpreset that is damaged or for another plug-in" },
         { "other.vstpreset", otherPlugin, "a .vstpreset that is damaged or for another plug-in" },
         { "notes.state", juce::MemoryBlock ("not a state", 11), "neither a .vstpreset nor a state of the plug-in's or the renderer's" },
-        { "deep.state", [] { const auto blob = nestedState::blob (100000); return juce::MemoryBlock (blob.data(), blob.size()); }(), "a state nested deeper than the plug-in ever saves" },
+        { "deep.state", [] { const auto blob = nestedState::blob (100000); return juce::MemoryBlock (blob.data(), blob.size()); }(), "a state that is damaged or nested deeper than the plug-in ever saves" },
         { "spoiled-inside.vstpreset", spoiledInside, nullptr },
     };
     ASSERT_EQ (runRenderer ({ "--set", "Fuzz=3", input.getFullPathName(), path ("fuzz-3.wav") }, false).exitCode, 0);
@@ -1180,11 +1180,14 @@ TEST_F (RenderTool, AWorkerRendersEveryFileAsAFreshProcessDoesWhateverCameBefore
     const juce::File seeds (GRAVELHOUND_STATE_SEEDS);
     struct Job { juce::StringArray settings; juce::String name; const char* refusal; };
     const Job jobs[] {
-        { { "--state-in", seeds.getChildFile ("poison-first.state").getFullPathName() }, "first", nullptr },
+        // The first's text is not UTF-8, and the third's damage nests a
+        // level deeper than any state: the renderer refuses them before the
+        // framework reads them. The second, and a duplicated attribute, get
+        // to the plug-in, which ignores what it cannot use.
+        { { "--state-in", seeds.getChildFile ("poison-first.state").getFullPathName() }, "first", "damaged" },
         { { "--state-in", seeds.getChildFile ("poison-second.state").getFullPathName() }, "second", nullptr },
-        // Its damage nests a level deeper than any state, and the renderer
-        // refuses it before the framework reads it.
         { { "--state-in", seeds.getChildFile ("poison-self.state").getFullPathName() }, "self", "nested deeper" },
+        { { "--state-in", seeds.getChildFile ("attribute-named-twice.state").getFullPathName() }, "twice", nullptr },
         { { "--set", "Tone=9", "--set", "Bias=8", "--set", "Gate=3" }, "turned", nullptr },
         { { "--set", "Fuzz=7" }, "missing", "no such file" },
         { { "--set", "Fuzz=7", "--set", "Glassy Cleans=on", "--automate", "Bass=0:0,0.3:9" }, "sound", nullptr },

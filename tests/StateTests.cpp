@@ -367,9 +367,16 @@ TEST (State, ADamagedStateSpoilsNoOtherInstancesSave)
     EXPECT_EQ (valueOf (third, "Tone"), 9.0f);
 }
 
+// The seeds hold every kind of damage that has spoiled a save: one once
+// restored into a tree that saved a level deeper than the plug-in reads.
 TEST (State, ADamagedStateSpoilsNotItsOwnSave)
 {
-    GravelhoundAudioProcessor processor;
-    restore (processor, seedState ("poison-self.state"));
-    expectSaveReadsBack (processor, "poison-self.state");
+    const auto seeds = juce::File (GRAVELHOUND_STATE_SEEDS).findChildFiles (juce::File::findFiles, false, "*.state");
+    ASSERT_FALSE (seeds.isEmpty());
+    for (const auto& seed : seeds)
+    {
+        GravelhoundAudioProcessor processor;
+        restore (processor, seedState (seed.getFileName().toRawUTF8()));
+        expectSaveReadsBack (processor, seed.getFileName().toRawUTF8());
+    }
 }

@@ -1,8 +1,58 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <clocale>
+#include <optional>
 #include <string>
 
+#include <juce_core/juce_core.h>
+
 #include "plugin/XmlNesting.h"
+
+namespace
+{
+    // How deep the framework's reader nests the elements of a text, its text
+    // elements left out, or nothing when it builds no tree.
+    int elementDepth (const juce::XmlElement& element)
+    {
+        int below = 0;
+        for (auto* child : element.getChildIterator())
+            if (! child->isTextElement())
+                below = std::max (below, elementDepth (*child));
+        return below + 1;
+    }
+
+    std::optional<int> readerDepth (const std::string& text)
+    {
+        if (const auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size())))
+            return elementDepth (*xml);
+        return std::nullopt;
+    }
+
+    // The count is exact: the text passes at the depth it nests to, not one
+    // level less; and where the reader builds a tree, that is the tree's depth.
+    void expectDepth (const std::string& text, int depth, const std::string& name)
+    {
+        EXPECT_TRUE (xmlNesting::nestsNoDeeperThan (text, depth)) << name;
+        if (depth > 0)
+        {
+            EXPECT_FALSE (xmlNesting::nestsNoDeeperThan (text, depth - 1)) << name;
+        }
+        if (const auto read = readerDepth (text))
+        {
+            EXPECT_EQ (*read, depth) << name;
+        }
+    }
+
+    // Hosts run in the user's locale, and the reader asks the C library which
+    // characters beyond ASCII are spaces and letters.
+    struct InLocale
+    {
+        explicit InLocale (const char* name) : before (std::setlocale (LC_ALL, nullptr)) { std::setlocale (LC_ALL, name); }
+        ~InLocale() { std::setlocale (LC_ALL, before.c_str()); }
+        std::string before;
+    };
+}
 
 // The count must reach at least the depth the framework's reader would, or
 // a deep text gets past it; and it must not count what the reader skips, or
@@ -21,7 +71,7 @@ TEST (XmlNesting, CountsTheLevelsTheReaderDescendsAndNoOthers)
         { "tags inside a comment", "<a><!-- <b><c><d> --></a>", 1 },
         { "tags inside CDATA", "<a><![CDATA[<b><c><d>]]></a>", 1 },
         { "closing tags the reader does not match by name", "<a><b></x><c></y></z>", 2 },
-        { "a stray closing tag before the root", "</x><a><b/></a>", 2 },
+        { "a closing tag before the root, where the reader finds no root", "</x><a><b/></a>", 0 },
         { "a start tag cut short", "<a><b><c", 3 },
         { "a start tag cut short inside a quote", R"(<a><b x=">)", 2 },
         { "an unclosed comment", "<a><!-- <b><c>", 1 },
@@ -33,16 +83,50 @@ TEST (XmlNesting, CountsTheLevelsTheReaderDescendsAndNoOthers)
         // ...and what it passes over inside a tag, a '/>' included.
         { "a comment between attributes", R"(<a <!-- /> --> x="1"><b><c/></b></a>)", 3 },
         { "white space around '='", "<a x \n=\t'1' ><b/></a>", 2 },
-        { "names beyond ASCII", "<a><\xc3\xa9 \xc3\xa9=\"1\"><c/></\xc3\xa9></a>", 3 },
-        { "a '<' with no name", "<a>< ><b/></a>", 2 },
+        { "a name beyond ASCII, no letter in the C locale: the element around ends",
+          "<a><\xc3\xa9 \xc3\xa9=\"1\"><c/></\xc3\xa9></a>", 1 },
+        { "a '<' with no name, where the element around ends", "<a>< ><b/></a>", 1 },
+        { "a document type inside an element, which ends it", "<a><!DOCTYPE b><c/></a>", 1 },
+        { "a closing tag cut before its '>', which closes every level", "<a><b></b", 2 },
+        // The references the framework writes, wherever it writes them.
+        { "references in values and text",
+          "<a x=\"&amp;&QUOT;&apos;&lt;&gt;&#10;&#x1F600;\">&amp;&lt;b&gt;<b y='&#39;'/>&#233;</a>", 2 },
     };
 
     for (const auto& c : cases)
-    {
-        EXPECT_TRUE (xmlNesting::nestsNoDeeperThan (c.text, c.depth)) << c.name;
-        if (c.depth > 0)
-            EXPECT_FALSE (xmlNesting::nestsNoDeeperThan (c.text, c.depth - 1)) << c.name;
-    }
+        expectDepth (c.text, c.depth, c.name);
+}
+
+TEST (XmlNesting, FollowsTheReadersSpacesAndLettersInTheHostsLocale)
+{
+    const InLocale utf8 ("C.UTF-8");
+    ASSERT_STREQ (std::setlocale (LC_ALL, nullptr), "C.UTF-8");
+
+    // An ideographic space and a line separator between a name and its
+    // attributes, where a count of ASCII spaces alone sees one long name and
+    // no element opening.
+    expectDepth ("<a\xe3\x80\x80x=\"1\"><b\xe2\x80\xa8y='2'><c/></b></a>", 3, "spaces beyond ASCII");
+    expectDepth ("<\xc3\xa9t\xc3\xa9 \xc3\xa9=\"1\"><b/></\xc3\xa9t\xc3\xa9>", 2, "letters beyond ASCII");
+    // What the reader counts as neither: the element ends at it.
+    expectDepth ("<a><b\xc2\x85><c/></a>", 2, "a next-line character");
+}
+
+// The reader takes everything from an '&' to the next ';' as one entity, a
+// closing quote or tag included, expands one it does not know into its name,
+// and parses that as markup when it starts with '<'; cut short after "&#x",
+// it reads past the end of the text. Saved data never holds such an '&'.
+TEST (XmlNesting, RefusesAnyReferenceTheFrameworkNeverWrites)
+{
+    for (const auto* text : { R"(<a><b x="&" y="1"/></a>;"><c><d/></c></a>)",
+                              "<a>&<b><c></c></c></b>;<d><e/></d></a>",
+                              "<a>&unknown;</a>",
+                              "<a>&</a>",
+                              R"(<a x="&#x)",
+                              "<a>&#;</a>",
+                              "<a>&#12a;</a>",
+                              "<a>&#x123456789;</a>",
+                              "<a>&#1234567890123;</a>" })
+        EXPECT_FALSE (xmlNesting::nestsNoDeeperThan (text, 1000)) << text;
 }
 
 // The reader expands the entities a document type defines, markup and all,
@@ -51,7 +135,7 @@ TEST (XmlNesting, RefusesADocumentType)
 {
     for (const auto* text : { "<!DOCTYPE a><a/>",
                               "<!DOCTYPE a [ <!ENTITY e \"<b><b><b>&e;</b></b></b>\"> ]><a>&e;</a>",
-                              "<a><!DOCTYPE b></a>" })
+                              " <!-- first --> <!DOCTYPE a><a/>" })
         EXPECT_FALSE (xmlNesting::nestsNoDeeperThan (text, 1000)) << text;
 }
 

@@ -1,7 +1,6 @@
 #include "SavedState.h"
 
 #include "plugin/SavedStateRules.h"
-#include "plugin/XmlNesting.h"
 
 namespace
 {
@@ -73,12 +72,13 @@ juce::String loadSavedState (juce::AudioPluginInstance& plugin, const juce::Memo
     }
 
     // The framework's reader descends into every level, and a state nested
-    // tens of thousands deep would take the renderer down before the
-    // plug-in could refuse it. Neither the plug-in's state nor the
-    // renderer's own ever held more than a root and its children.
+    // tens of thousands deep, or damaged so that the reader runs past its
+    // end, would take the renderer down before the plug-in could refuse it.
+    // Neither the plug-in's state nor the renderer's own ever held more than
+    // a root and its children, in the plug-in's rules for readable text.
     const auto text = savedState::unwrappedText (bytes.getData(), (int) bytes.getSize());
-    if (text && ! xmlNesting::nestsNoDeeperThan (*text, savedState::deepestState))
-        return "a state nested deeper than the plug-in ever saves";
+    if (text && ! savedState::isReadableXml (*text, savedState::deepestState))
+        return "a state that is damaged or nested deeper than the plug-in ever saves";
 
     const auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
     if (xml == nullptr)
