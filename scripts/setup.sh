@@ -80,6 +80,9 @@ test_packages=(
     # the Linux releases, built by clang against Debian 11 roots unpacked from
     # the archive: the 64-bit ARM linker and qemu to run what it links
     binutils-aarch64-linux-gnu qemu-user
+    # the chain built for browsers, as WebAssembly, and node to play it in the
+    # tests and the benchmark
+    emscripten nodejs
 )
 
 simulate=false
