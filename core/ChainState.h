@@ -6,6 +6,7 @@
 // off the audio thread and taken over at the start of a block.
 
 #include "core/ChainStages.h"
+#include "core/NearSubnormal.h"
 
 namespace chain
 {
@@ -40,6 +41,19 @@ namespace chain
             glassyX2 = {};
             glassyY1 = {};
             glassyY2 = {};
+        }
+
+        // Whether one channel's memories, those in use, come near the
+        // subnormal range (NearSubnormal.h).
+        bool holdsNearSubnormal (size_t c, bool glassyOn) const
+        {
+            bool found = isNearSubnormal (preShaperDc[c]) || isNearSubnormal (postShaperDc[c])
+                     || isNearSubnormal (lowPassZ1[c]) || isNearSubnormal (lowPassZ2[c])
+                     || isNearSubnormal (toneLowPass[c]) || isNearSubnormal (bassEnvelope[c]);
+            if (glassyOn)
+                found |= isNearSubnormal (glassyX1[c]) || isNearSubnormal (glassyX2[c])
+                     || isNearSubnormal (glassyY1[c]) || isNearSubnormal (glassyY2[c]);
+            return found;
         }
 
         // The first channel's memories in every channel: what the channels

@@ -5,7 +5,8 @@
 // bits: flush-to-zero and denormals-are-zero on x86 (the 0x8040 bits of the
 // MXCSR), flush-to-zero on 64-bit ARM (bit 24 of the FPCR). The chain's
 // recursions decay through denormals in silence, which x86 computes slowly.
-// WebAssembly has no such mode: there the chain runs as it is.
+// WebAssembly has no such mode: there the chain does the same in code
+// (Subnormals.h).
 
 #include <cstdint>
 

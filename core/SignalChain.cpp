@@ -5,6 +5,7 @@
 
 #include "core/FuzzChain.h"
 #include "core/NoDenormals.h"
+#include "core/Subnormals.h"
 
 namespace chain
 {
@@ -19,16 +20,24 @@ namespace chain
             float glassyGain, toneMix, clipNorm, bassMix, gateThreshold;
         };
 
-        template <size_t Channels, typename Scratch>
-        void processPiece (const Piece<Channels>& samples, int length, const PieceValues& v, State& state, Scratch& room)
+        // The knobs as the hardware reads them (Subnormals.h): a subnormal
+        // value is a zero.
+        Knobs flushed (const Knobs& k)
+        {
+            return { chain::flushed (k.fuzz), chain::flushed (k.bias), chain::flushed (k.tone),
+                     chain::flushed (k.bass), chain::flushed (k.gate), k.glassyCleans };
+        }
+
+        template <size_t Channels, bool flushing, typename Scratch>
+        void runPiece (const Piece<Channels>& samples, int length, const PieceValues& v, State& state, Scratch& room)
         {
             Piece<Channels> work;
             for (size_t c = 0; c < Channels; ++c)
                 work[c] = room[c].data();
 
-            chain::drive<Channels> (samples, work, length, v.biasOffset);
-            chain::blockDc<Channels> (work, length, v.trackerAlpha, state.preShaperDc);
-            chain::shape<Channels> (work, length, v.shaperGain, v.shaperNorm);
+            chain::drive<Channels, flushing> (samples, work, length, v.biasOffset);
+            chain::blockDc<Channels, flushing> (work, length, v.trackerAlpha, state.preShaperDc);
+            chain::shape<Channels, flushing> (work, length, v.shaperGain, v.shaperNorm);
 
             const ShapedToToneValues toTone { v.trackerAlpha, state.lowPass, chain::dryGain (v.drive), v.drive,
                                               state.glassy, v.glassyGain, v.toneMix };
@@ -36,13 +45,70 @@ namespace chain
                                                 state.glassyX1, state.glassyX2, state.glassyY1, state.glassyY2,
                                                 state.toneLowPass };
             if (v.glassyCleans)
-                chain::shapedToTone<Channels, true> (work, samples, length, toTone, toneState);
+                chain::shapedToTone<Channels, true, flushing> (work, samples, length, toTone, toneState);
             else
-                chain::shapedToTone<Channels, false> (work, samples, length, toTone, toneState);
+                chain::shapedToTone<Channels, false, flushing> (work, samples, length, toTone, toneState);
 
-            chain::softClip<Channels> (samples, work, length, v.clipNorm);
-            chain::bassBlend<Channels> (samples, length, v.bassMix, state.bassEnvelope);
+            chain::softClip<Channels, flushing> (samples, work, length, v.clipNorm);
+            chain::bassBlend<Channels, flushing> (samples, length, v.bassMix, state.bassEnvelope);
             chain::gate<Channels> (samples, length, v.gateThreshold);
+        }
+
+        // Where subnormals are flushed in code, each run is a function of its
+        // own: V8 compiles one function holding all four with the register
+        // allocator it keeps for huge functions, at four fifths of the speed.
+        // (The browser build keeps Binaryen from inlining them again.)
+        template <size_t Channels, bool flushing, typename Scratch>
+        [[gnu::noinline]] void runPieceApart (const Piece<Channels>& samples, int length, const PieceValues& v,
+                                              State& state, Scratch& room)
+        {
+            runPiece<Channels, flushing> (samples, length, v, state, room);
+        }
+
+        // Whether a piece's samples, the chain's memories or the block's
+        // values come near the subnormal range (NearSubnormal.h).
+        template <size_t Channels>
+        bool nearSubnormal (const Piece<Channels>& samples, int length, const PieceValues& v, const State& state)
+        {
+            bool found = isNearSubnormal (v.bassMix) || isNearSubnormal (v.gateThreshold);
+            for (size_t c = 0; c < Channels; ++c)
+                found |= holdsNearSubnormal (samples[c], length) || state.holdsNearSubnormal (c, v.glassyCleans);
+            return found;
+        }
+
+        // Where subnormals are flushed in code, a piece runs in plain
+        // arithmetic, at full speed, unless a sample, a memory or a block
+        // value it starts from comes near them; and again, from the same start,
+        // in flushing arithmetic (at half the speed) if a sample or a memory
+        // it ends with does. A plain run that passes both looks gave the
+        // flushing run's bits: a memory that went near zero within it would
+        // still be there at its end, or its outputs would show it.
+        template <size_t Channels, typename Scratch>
+        void processPiece (const Piece<Channels>& samples, int length, const PieceValues& v, State& state, Scratch& room)
+        {
+            if constexpr (flushesInCode)
+            {
+                if (! nearSubnormal (samples, length, v, state))
+                {
+                    const State start = state;
+                    std::array<std::array<float, pieceLength>, Channels> input;
+                    for (size_t c = 0; c < Channels; ++c)
+                        std::copy (samples[c], samples[c] + length, input[c].begin());
+
+                    runPieceApart<Channels, false> (samples, length, v, state, room);
+                    if (! nearSubnormal (samples, length, v, state))
+                        return;
+
+                    state = start;
+                    for (size_t c = 0; c < Channels; ++c)
+                        std::copy (input[c].begin(), input[c].begin() + length, samples[c]);
+                }
+                runPieceApart<Channels, true> (samples, length, v, state, room);
+            }
+            else
+            {
+                runPiece<Channels, false> (samples, length, v, state, room);
+            }
         }
     }
 
@@ -52,10 +118,11 @@ namespace chain
         runStages (channels, numChannels, numSamples, knobs, *this, scratch);
     }
 
-    void FuzzChain::runStages (float* const* channels, int numChannels, int numSamples, const Knobs& knobs,
+    void FuzzChain::runStages (float* const* channels, int numChannels, int numSamples, const Knobs& given,
                                State& state, Scratch& work) const
     {
         const ScopedNoDenormals noDenormals;
+        const auto knobs = flushed (given);
 
         // Only mono and stereo layouts are accepted, so a host never hands over a
         // third channel; should one arrive anyway it has no state and is left alone.
@@ -78,8 +145,10 @@ namespace chain
                                    chain::glassyGain(),
                                    chain::toneMix (knobs.tone),
                                    chain::clipNorm(),
-                                   chain::bassMix (knobs.bass),
-                                   chain::gateThreshold (knobs.gate) };
+                                   // the two that a small enough knob takes
+                                   // below the normal range
+                                   chain::flushed (chain::bassMix (knobs.bass)),
+                                   chain::flushed (chain::gateThreshold (knobs.gate)) };
 
         for (int start = 0; start < numSamples; start += pieceLength)
         {
