@@ -83,6 +83,9 @@ test_packages=(
     # the chain built for browsers, as WebAssembly, and node to play it in the
     # tests and the benchmark
     emscripten nodejs
+    # the Web Audio Module's tests: a browser to play it in, driven from node,
+    # and npm for the pinned packages they and the module use
+    chromium npm
 )
 
 simulate=false
@@ -97,9 +100,14 @@ case "$profile" in
     *)    echo "usage: setup.sh [--simulate] [run|test]" >&2; exit 2 ;;
 esac
 
+# Every installed package's name, and the names it stands in for: node's own
+# builds carry npm inside them (and conflict with Debian's), which counts.
+installed="$(dpkg-query -W -f='${db:Status-Abbrev}|${Package},${Provides}\n' 2>/dev/null |
+    sed -n 's/^ii *|//p' | sed 's/ *([^)]*)//g' | tr ',' '\n' | tr -d ' ')"
+
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    grep -qxF "$p" <<< "$installed" || missing+=("$p")
 done
 
 if ((${#missing[@]})); then
