@@ -7,8 +7,6 @@
 //   gravelhound-lv2-turtle BUNDLE_FOLDER LIBRARY_FILE_NAME
 
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -16,6 +14,7 @@
 
 #include "Lv2Ports.h"
 #include "core/FactoryPresets.h"
+#include "core/TableText.h"
 
 namespace
 {
@@ -33,34 +32,6 @@ namespace
         "@prefix time:   <http://lv2plug.in/ns/ext/time#> .\n"
         "@prefix ui:     <http://lv2plug.in/ns/extensions/ui#> .\n"
         "@prefix units:  <http://lv2plug.in/ns/extensions/units#> .\n\n";
-
-    // The shortest decimal that reads back as the same float, so a host's
-    // default is the very value the other formats start from (4.46, not
-    // 4.46000004).
-    std::string number (float value)
-    {
-        char text[32];
-        for (int digits = 1; digits <= 9; ++digits)
-        {
-            std::snprintf (text, sizeof text, "%.*g", digits, (double) value);
-            if (std::strtof (text, nullptr) == value)
-                break;
-        }
-        std::string result = text;
-        return result.find_first_of (".e") == std::string::npos ? result + ".0" : result;
-    }
-
-    std::string quoted (std::string_view text)
-    {
-        std::string result = "\"";
-        for (const auto c : text)
-        {
-            if (c == '"' || c == '\\')
-                result += '\\';
-            result += c;
-        }
-        return result + "\"";
-    }
 
     // "Glass Lead" is <...:preset:glass-lead>.
     std::string presetUri (std::string_view name)
@@ -91,9 +62,9 @@ namespace
             << "\t\tlv2:index " << index << " ;\n"
             << "\t\tlv2:symbol " << quoted (entry.id) << " ;\n"
             << "\t\tlv2:name " << quoted (entry.name) << " ;\n"
-            << "\t\tlv2:default " << number (entry.defaultValue) << " ;\n"
-            << "\t\tlv2:minimum " << number (entry.minimum) << " ;\n"
-            << "\t\tlv2:maximum " << number (entry.maximum) << " ;\n";
+            << "\t\tlv2:default " << shortestDecimal (entry.defaultValue) << " ;\n"
+            << "\t\tlv2:minimum " << shortestDecimal (entry.minimum) << " ;\n"
+            << "\t\tlv2:maximum " << shortestDecimal (entry.maximum) << " ;\n";
         if (entry.kind == parameterTable::Kind::toggle)
             out << "\t\tlv2:portProperty lv2:toggled ;\n";
         if (entry.kind == parameterTable::Kind::whole)
@@ -188,7 +159,7 @@ namespace
             for (size_t i = 0; i < preset.settings.size(); ++i)
                 out << (i == 0 ? " [\n" : " , [\n")
                     << "\t\tlv2:symbol " << quoted (preset.settings[i].parameterId) << " ;\n"
-                    << "\t\tpset:value " << number (preset.settings[i].value) << " ;\n\t]";
+                    << "\t\tpset:value " << shortestDecimal (preset.settings[i].value) << " ;\n\t]";
             out << " .\n\n";
         }
         return out.str();
