@@ -1,0 +1,141 @@
+// The module's processor, in the audio worklet: the SDK's WamProcessor around
+// the chain built as WebAssembly (gravelhound-chain.mjs loads it). Each render
+// quantum reads the parameters once and runs the chain over the whole
+// quantum, as the other formats read them once per block, with no smoothing
+// in between.
+
+import descriptor from './descriptor.json' with { type: 'json' };
+import { instantiateChainModuleSync } from './gravelhound-chain.mjs';
+import heldValue from './HeldValue.js';
+import { parameters } from './parameters.js';
+
+const moduleScope = globalThis.webAudioModules.getModuleScope(descriptor.identifier);
+const { WamProcessor, WamParameter, WamParameterInfo } = moduleScope;
+
+// One instance of the chain's module for all the processors of a worklet.
+const chainModules = new WeakMap();
+const chainModuleFor = (module) => {
+    if (!chainModules.has(module)) chainModules.set(module, instantiateChainModuleSync(module));
+    return chainModules.get(module);
+};
+
+// The tempo the beat clock counts at: the host's while the clock follows it
+// and the host gives one, the BPM knob's otherwise, as the native clients
+// choose it (chain::beatTempo).
+const beatTempo = (followHost, hostTempo, knobTempo) =>
+    followHost > 0.5 && hostTempo > 0 && Math.fround(hostTempo) > 0 ? Math.fround(hostTempo) : knobTempo;
+
+const knobIds = { fuzz: 'Fuzz', bias: 'Bias', tone: 'Tone', bass: 'Bass', gate: 'Gate',
+    glassyCleans: 'GlassyCleans', followHost: 'BPM_Host', bpm: 'BPM' };
+
+class GravelhoundProcessor extends WamProcessor {
+    constructor(options) {
+        super(options);
+        this._chain = chainModuleFor(options.processorOptions.chainModule).createChain();
+        // The parameters' values a block runs with, read at its start.
+        this._knobs = Object.fromEntries(Object.keys(knobIds).map((name) => [name, 0]));
+        this._preparedKnobs = { ...this._knobs };
+        // The host's tempo, from its transport: 0 until it gives one.
+        this._hostTempo = 0;
+        this._firstQuantum = true;
+    }
+
+    _generateWamParameterInfo() {
+        return Object.fromEntries(parameters.map((p) => [p.id, new WamParameterInfo(p.id, p)]));
+    }
+
+    // The parameters start at their defaults, held as the other formats hold
+    // them, and the chain is prepared with them for two channels, so that a
+    // mono input turning stereo finds its second channel settled too. The
+    // SDK's interpolators are not made: a value holds from the quantum it
+    // arrives in.
+    _initialize() {
+        this._parameterInfo = this._generateWamParameterInfo();
+        this._parameterState = {};
+        this._parameterInterpolators = {};
+        for (const [id, info] of Object.entries(this._parameterInfo)) {
+            this._parameterState[id] = new WamParameter(info);
+            this._parameterState[id].value = heldValue(info, info.defaultValue);
+        }
+        this._readKnobs();
+        Object.assign(this._preparedKnobs, this._knobs);
+        this._chain.prepare(globalThis.sampleRate, 2, this._knobs, this._tempo());
+    }
+
+    _setParameterValue({ id, value, normalized }) {
+        const parameter = this._parameterState[id];
+        if (!parameter) return;
+        const held = heldValue(parameter.info, value, normalized);
+        if (!Number.isNaN(held)) parameter.value = held;
+    }
+
+    _interpolateParameterValues() {}
+
+    _onTransport({ tempo }) {
+        this._hostTempo = Number.isFinite(tempo) && tempo > 0 ? tempo : 0;
+    }
+
+    // Beyond the SDK's requests: the beats counted so far, for a view that
+    // steps its pictures on them.
+    _onMessage(message) {
+        const { id, request } = message.data;
+        if (request !== 'get/beatCount') return super._onMessage(message);
+        this.port.postMessage({ id, response: request, content: this._chain.beatCounter });
+        return undefined;
+    }
+
+    _readKnobs() {
+        for (const name in knobIds) this._knobs[name] = this._parameterState[knobIds[name]].value;
+    }
+
+    _tempo() {
+        return beatTempo(this._knobs.followHost, this._hostTempo, this._knobs.bpm);
+    }
+
+    process(inputs, outputs) {
+        if (!this._initialized) return true;
+        if (this._destroyed) return false;
+
+        // Every event due within this quantum takes effect from its start.
+        if (this._eventSabReady) this.scheduleEvents(...this._eventReader.read());
+        if (this._eventQueue.length) {
+            for (const { events } of this._getProcessingSlices())
+                for (const event of events) this._processEvent(event);
+        }
+        this._readKnobs();
+
+        // Values a host set before the first quantum settle the chain as if
+        // they had been there when it was prepared.
+        if (this._firstQuantum) {
+            this._firstQuantum = false;
+            if (Object.keys(knobIds).some((name) => this._knobs[name] !== this._preparedKnobs[name]))
+                this._chain.settleInPlace(this._knobs);
+        }
+
+        this._run(inputs[0], outputs[0]);
+        return true;
+    }
+
+    // The quantum from the input's channels into the output's, in the
+    // output's channel count (one or two). A mono input feeds both channels
+    // of a stereo output; a missing one is silence.
+    _run(input, output) {
+        const channels = Math.min(output.length, 2);
+        const frames = Math.min(output[0]?.length ?? 0, this._chain.capacity);
+        if (channels === 0 || frames === 0) return;
+
+        for (let c = 0; c < channels; ++c) {
+            const from = input[c] ?? input[0];
+            if (from) this._chain.channel(c).set(from);
+            else this._chain.channel(c).fill(0, 0, frames);
+        }
+        this._chain.process(channels, frames, this._knobs, this._tempo());
+        for (let c = 0; c < channels; ++c) {
+            const block = this._chain.channel(c);
+            const to = output[c];
+            for (let i = 0; i < frames; ++i) to[i] = block[i];
+        }
+    }
+}
+
+registerProcessor(descriptor.identifier, GravelhoundProcessor);

@@ -1,0 +1,19 @@
+// Gravelhound as a Web Audio Module (WAM 2): what a host imports. The default
+// export is the module's class; a host makes an instance with
+// createInstance (groupId, audioContext) and plugs its audioNode in.
+
+import { WebAudioModule } from './sdk/index.js';
+import GravelhoundNode from './GravelhoundNode.js';
+
+export default class Gravelhound extends WebAudioModule {
+    _descriptorUrl = new URL('./descriptor.json', import.meta.url).href;
+
+    async initialize(state) {
+        await this._loadDescriptor();
+        return super.initialize(state);
+    }
+
+    async createAudioNode() {
+        return GravelhoundNode.create(this);
+    }
+}
