@@ -1,8 +1,8 @@
 // A page that hosts the module as Web Audio Module hosts do, through the SDK's
 // own set-up (initializeWamHost), for the tests to drive: it plays the riff
-// through a new instance offline.
+// through a new instance offline, or a microphone through one in real time.
 
-import { initializeWamHost } from '/wam/sdk/index.js';
+import { addFunctionModule, initializeWamHost } from '/wam/sdk/index.js';
 import Gravelhound from '/wam/index.js';
 
 const riffs = new Map();
@@ -64,4 +64,102 @@ window.describe = async () => {
     const context = new OfflineAudioContext(1, 128, 48000);
     const node = await instance(context, {}, null);
     return { descriptor: node.module.descriptor, info: await node.getParameterInfo() };
+};
+
+// Installed in the worklet beside an instance's processor (the SDK's
+// addFunctionModule sends its source), as a host reaches a processor
+// through its group: times each render quantum's process() by
+// the page's clock, and notes what a fault would show. A quantum that never
+// ran leaves a gap in the frames; a broken chain gives samples that are no
+// numbers.
+function installQuantumProbe(groupId, groupKey, instanceId) {
+    const processor = globalThis.webAudioModules.getGroup(groupId, groupKey).processors.get(instanceId);
+    const process = processor.process;
+    const receive = processor.port.onmessage;
+    processor.port.onmessage = (message) => {
+        if (!message.data.quantumProbe) {
+            receive(message);
+            return;
+        }
+        const { clock, times, counts } = message.data.quantumProbe;
+        const now = new Float64Array(clock);
+        const took = new Float32Array(times);
+        // quanta, quanta skipped, samples that are no number, and the
+        // loudest input and output (in millionths)
+        const count = new Int32Array(counts);
+        let lastFrame = -1;
+        processor.process = function timed(inputs, outputs, parameters) {
+            const start = now[0];
+            const result = process.call(this, inputs, outputs, parameters);
+            const end = now[0];
+            const n = count[0]++;
+            if (n < took.length) took[n] = end - start;
+            if (lastFrame >= 0 && currentFrame !== lastFrame + 128) count[1] += (currentFrame - lastFrame) / 128 - 1;
+            lastFrame = currentFrame;
+            look(inputs[0], 3);
+            look(outputs[0], 4);
+            return result;
+        };
+        const look = (channels, loudest) => {
+            for (const samples of channels) {
+                for (let i = 0; i < samples.length; ++i) {
+                    const sample = samples[i];
+                    if (!Number.isFinite(sample)) ++count[2];
+                    else count[loudest] = Math.max(count[loudest], Math.round(Math.abs(sample) * 1e6));
+                }
+            }
+        };
+    };
+}
+
+// The microphone (Chromium's fake one, in the tests) through an instance with
+// these values to the speakers, in real time for this long: each quantum's
+// process() time in milliseconds, and the probe's counts.
+window.playLive = async ({ seconds, values }) => {
+    const shared = (bytes) => new SharedArrayBuffer(bytes);
+    const clock = shared(8);
+    const ticking = new Worker('clock.js');
+    ticking.postMessage(clock);
+    await new Promise((resolve) => { ticking.onmessage = resolve; });
+    // The clock's step: browsers coarsen their time for safety's sake.
+    const now = new Float64Array(clock);
+    let step = Infinity;
+    for (let last = now[0], end = performance.now() + 50; performance.now() < end; ) {
+        if (now[0] !== last) step = Math.min(step, now[0] - last);
+        last = now[0];
+    }
+
+    const microphone = await navigator.mediaDevices.getUserMedia({ audio: true });
+    const context = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
+    const [groupId, groupKey] = await initializeWamHost(context);
+    const wam = await Gravelhound.createInstance(groupId, context);
+    const node = wam.audioNode;
+    await node.setParameterValues(Object.fromEntries(
+        Object.entries(values).map(([id, value]) => [id, { id, value, normalized: false }])));
+
+    await addFunctionModule(context.audioWorklet, installQuantumProbe, groupId, groupKey, wam.instanceId);
+    const capacity = Math.ceil(seconds * context.sampleRate / 128) * 2;
+    const times = shared(4 * capacity);
+    const counts = shared(4 * 5);
+    node.port.postMessage({ quantumProbe: { clock, times, counts } });
+    await node.getParameterValues(false);
+
+    context.createMediaStreamSource(microphone).connect(node).connect(context.destination);
+    await context.resume();
+    const started = context.currentTime;
+    await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+    const played = context.currentTime - started;
+    await context.close();
+    microphone.getTracks().forEach((track) => track.stop());
+    ticking.terminate();
+
+    const [quanta, skipped, notNumbers, loudestIn, loudestOut] = new Int32Array(counts);
+    return {
+        quantumMilliseconds: 128000 / context.sampleRate,
+        clockStep: step,
+        played,
+        times: Array.from(new Float32Array(times, 0, Math.min(quanta, capacity))),
+        quanta, skipped, notNumbers,
+        loudestIn: loudestIn / 1e6, loudestOut: loudestOut / 1e6,
+    };
 };
