@@ -15,7 +15,7 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { launch, open, serve } from './browser.js';
-import { readFloatWav } from './wav.js';
+import { readWav } from '../../tests/web/wav.mjs';
 
 const env = process.env;
 const work = path.join(env.GRAVELHOUND_WAM_WORK, 'renders');
@@ -90,7 +90,7 @@ for (const setting of settings) {
 
         const bytes = Buffer.from(played.samples, 'base64');
         const samples = new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
-        const expected = readFloatWav(path.join(work, setting.output));
+        const expected = readWav(path.join(work, setting.output));
         assert.equal(expected.channels.length, 1);
         assert.deepEqual(differences(samples, expected.channels[0]), { first: -1, count: 0 });
 
