@@ -84,18 +84,19 @@ function installQuantumProbe(groupId, groupKey, instanceId) {
         const { clock, times, counts } = message.data.quantumProbe;
         const now = new Float64Array(clock);
         const took = new Float32Array(times);
-        // quanta, quanta skipped, samples that are no number, and the
-        // loudest input and output (in millionths)
+        const untold = NaN;
+        // quanta, quanta skipped, samples that are no number, the loudest
+        // input and output (in millionths), and the last quantum's frame
         const count = new Int32Array(counts);
         let lastFrame = -1;
         processor.process = function timed(inputs, outputs, parameters) {
-            const start = now[0];
+            const start = now[0], startTurn = now[2];
             const result = process.call(this, inputs, outputs, parameters);
-            const end = now[0];
+            const end = now[0], endTurn = now[2];
             const n = count[0]++;
-            if (n < took.length) took[n] = end - start;
+            if (n < took.length) took[n] = endTurn > startTurn ? end - start : untold;
             if (lastFrame >= 0 && currentFrame !== lastFrame + 128) count[1] += (currentFrame - lastFrame) / 128 - 1;
-            lastFrame = currentFrame;
+            lastFrame = count[5] = currentFrame;
             look(inputs[0], 3);
             look(outputs[0], 4);
             return result;
@@ -114,20 +115,14 @@ function installQuantumProbe(groupId, groupKey, instanceId) {
 
 // The microphone (Chromium's fake one, in the tests) through an instance with
 // these values to the speakers, in real time for this long: each quantum's
-// process() time in milliseconds, and the probe's counts.
+// process() time in milliseconds (NaN where it cannot be told), and the
+// probe's counts.
 window.playLive = async ({ seconds, values }) => {
     const shared = (bytes) => new SharedArrayBuffer(bytes);
-    const clock = shared(8);
+    const clock = shared(3 * 8);
     const ticking = new Worker('clock.js');
     ticking.postMessage(clock);
     await new Promise((resolve) => { ticking.onmessage = resolve; });
-    // The clock's step: browsers coarsen their time for safety's sake.
-    const now = new Float64Array(clock);
-    let step = Infinity;
-    for (let last = now[0], end = performance.now() + 50; performance.now() < end; ) {
-        if (now[0] !== last) step = Math.min(step, now[0] - last);
-        last = now[0];
-    }
 
     const microphone = await navigator.mediaDevices.getUserMedia({ audio: true });
     const context = new AudioContext({ sampleRate: 48000, latencyHint: 'interactive' });
@@ -140,7 +135,7 @@ window.playLive = async ({ seconds, values }) => {
     await addFunctionModule(context.audioWorklet, installQuantumProbe, groupId, groupKey, wam.instanceId);
     const capacity = Math.ceil(seconds * context.sampleRate / 128) * 2;
     const times = shared(4 * capacity);
-    const counts = shared(4 * 5);
+    const counts = shared(4 * 6);
     node.port.postMessage({ quantumProbe: { clock, times, counts } });
     await node.getParameterValues(false);
 
@@ -149,17 +144,18 @@ window.playLive = async ({ seconds, values }) => {
     const started = context.currentTime;
     await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
     const played = context.currentTime - started;
+    const contextFrame = context.currentTime * context.sampleRate;
     await context.close();
     microphone.getTracks().forEach((track) => track.stop());
     ticking.terminate();
 
-    const [quanta, skipped, notNumbers, loudestIn, loudestOut] = new Int32Array(counts);
+    const [quanta, skipped, notNumbers, loudestIn, loudestOut, lastFrame] = new Int32Array(counts);
     return {
         quantumMilliseconds: 128000 / context.sampleRate,
-        clockStep: step,
+        clockStep: new Float64Array(clock)[1],
         played,
         times: Array.from(new Float32Array(times, 0, Math.min(quanta, capacity))),
-        quanta, skipped, notNumbers,
+        quanta, skipped, notNumbers, lastFrame, contextFrame,
         loudestIn: loudestIn / 1e6, loudestOut: loudestOut / 1e6,
     };
 };

@@ -43,13 +43,13 @@ test(`plays the microphone through the preset Full Gravel in real time for ${sec
     const live = await page.evaluate((options) => window.playLive(options), { seconds, values });
     assert.deepEqual(errors, []);
 
-    const sorted = [...live.times].sort((a, b) => a - b);
+    const sorted = live.times.filter((t) => t !== null && !Number.isNaN(t)).sort((a, b) => a - b);
     const budget = live.quantumMilliseconds;
     const over = sorted.filter((t) => t > budget).length;
     const mean = sorted.reduce((sum, t) => sum + t, 0) / sorted.length;
     const report = [
         `Gravelhound as a Web Audio Module, in real time in ${await browser.version()}`,
-        `on ${os.cpus().length} cores (${os.cpus()[0]?.model ?? 'unknown'}): ${live.quanta} render quanta`,
+        `on ${os.availableParallelism()} cores (${os.cpus()[0]?.model ?? 'unknown'}): ${live.quanta} render quanta`,
         `of 128 frames at 48 kHz in ${live.played.toFixed(2)} s, the preset Full Gravel, Chromium's fake`,
         'microphone in and fake audio device out.',
         '',
@@ -60,14 +60,20 @@ test(`plays the microphone through the preset Full Gravel in real time for ${sec
         `  mean ${microseconds(mean, 1)}, median ${microseconds(percentile(sorted, 0.5))}, 90th percentile ${microseconds(percentile(sorted, 0.9))},`,
         `  99th percentile ${microseconds(percentile(sorted, 0.99))}, 99.9th percentile ${microseconds(percentile(sorted, 0.999))},`,
         `  longest ${microseconds(sorted[sorted.length - 1])}; ${over} of ${sorted.length} longer than the quantum.`,
+        `${live.quanta - sorted.length} quanta ran while the clock's worker was off its core, and are left out.`,
         '',
     ].join('\n');
     fs.writeFileSync(env.GRAVELHOUND_WAM_REPORT, report);
     console.log(report);
 
-    // Every quantum ran, one after another, as long as the context played.
+    // Every quantum ran, one after another, as long as the context played
+    // (its device may have let some pass on a busy machine: a quantum it
+    // never asked for is no fault of the module's). A processor that stopped
+    // would have left the context playing without it for seconds.
+    assert.ok(live.played > 0, 'the context never played');
     assert.equal(live.skipped, 0, 'quanta that never ran');
-    assert.ok(live.quanta * budget >= 0.9 * seconds * 1000, `only ${live.quanta} quanta in ${seconds} s`);
+    const behind = (live.contextFrame - (live.lastFrame + 128)) / 48000;
+    assert.ok(behind < 0.5, `the last quantum ran ${behind.toFixed(2)} s before the context stopped`);
     assert.equal(live.notNumbers, 0, 'samples that are no number');
     // The microphone was heard, and so was the fuzz.
     assert.ok(live.loudestIn > 0 && live.loudestOut > 0, `input ${live.loudestIn}, output ${live.loudestOut}`);
