@@ -12,11 +12,12 @@ import { parameters } from './parameters.js';
 const moduleScope = globalThis.webAudioModules.getModuleScope(descriptor.identifier);
 const { WamProcessor, WamParameter, WamParameterInfo } = moduleScope;
 
-// One instance of the chain's module for all the processors of a worklet.
-const chainModules = new WeakMap();
+// One instance of the chain's module for all the processors of a worklet:
+// every node hands over the same module, each its own copy of it.
+let chainModule;
 const chainModuleFor = (module) => {
-    if (!chainModules.has(module)) chainModules.set(module, instantiateChainModuleSync(module));
-    return chainModules.get(module);
+    chainModule ??= instantiateChainModuleSync(module);
+    return chainModule;
 };
 
 // The tempo the beat clock counts at: the host's while the clock follows it
@@ -70,6 +71,11 @@ class GravelhoundProcessor extends WamProcessor {
     }
 
     _interpolateParameterValues() {}
+
+    destroy() {
+        super.destroy();
+        this._chain.free();
+    }
 
     _onTransport({ tempo }) {
         this._hostTempo = Number.isFinite(tempo) && tempo > 0 ? tempo : 0;
