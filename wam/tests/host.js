@@ -59,6 +59,12 @@ window.renderRiff = async ({ riffUrl, values = {}, tempo = null }) => {
     };
 };
 
+// The module's parameters and presets, as the build wrote them.
+window.tables = async () => {
+    const { parameters, presets } = await import('/wam/parameters.js');
+    return { parameters, presets };
+};
+
 // The descriptor a new instance loaded, and the parameters it reports.
 window.describe = async () => {
     const context = new OfflineAudioContext(1, 128, 48000);

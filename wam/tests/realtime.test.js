@@ -17,13 +17,12 @@ import { launch, open, serve } from './browser.js';
 
 const env = process.env;
 const seconds = 20;
-const { presets } = await import(path.join(env.GRAVELHOUND_WAM_SITE, 'parameters.js'));
 
 let server, origin, browser, page, errors;
 
 before(async () => {
     ({ server, origin } = await serve({
-        '/wam/': env.GRAVELHOUND_WAM_SITE,
+        '/wam/': env.GRAVELHOUND_WAM,
         '/test/': path.dirname(fileURLToPath(import.meta.url)),
     }));
     browser = await launch();
@@ -39,6 +38,7 @@ const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.floor(
 const microseconds = (ms, digits = 0) => `${(ms * 1000).toFixed(digits)} µs`;
 
 test(`plays the microphone through the preset Full Gravel in real time for ${seconds} s`, async () => {
+    const { presets } = await page.evaluate(() => window.tables());
     const { values } = presets.find((p) => p.name === 'Full Gravel');
     const live = await page.evaluate((options) => window.playLive(options), { seconds, values });
     assert.deepEqual(errors, []);

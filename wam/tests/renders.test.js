@@ -19,8 +19,17 @@ import { readWav } from '../../tests/web/wav.mjs';
 
 const env = process.env;
 const work = path.join(env.GRAVELHOUND_WAM_WORK, 'renders');
-const { parameters, presets } = await import(path.join(env.GRAVELHOUND_WAM_SITE, 'parameters.js'));
 
+const { server, origin } = await serve({
+    '/wam/': env.GRAVELHOUND_WAM,
+    '/test/': path.dirname(fileURLToPath(import.meta.url)),
+    '/riff/': path.dirname(env.GRAVELHOUND_RIFF),
+});
+const browser = await launch();
+const { page, errors } = await open(browser, `${origin}/test/host.html`);
+
+// The module's parameters and presets, as a page imports them.
+const { parameters, presets } = await page.evaluate(() => window.tables());
 const ids = parameters.map((p) => p.id);
 
 // Each setting as a host gives it to the module (plain values by ID, and the
@@ -41,8 +50,6 @@ const settings = [
     { name: 'BPM Auto Mode on, no transport', values: { BPM_Host: 1 } },
 ].map((setting, i) => ({ tempo: null, ...setting, output: `setting-${i}.wav` }));
 
-let server, origin, browser, page, errors;
-
 before(async () => {
     fs.rmSync(work, { recursive: true, force: true });
     fs.mkdirSync(work, { recursive: true });
@@ -53,19 +60,11 @@ before(async () => {
     const manifest = path.join(work, 'jobs.csv');
     fs.writeFileSync(manifest, [['input', 'output', 'preset', 'tempo', ...ids], ...rows].map((r) => r.join(',')).join('\n') + '\n');
     execFileSync(env.GRAVELHOUND_RENDER, ['--manifest', manifest, '-o', work, '--jobs', '2'], { stdio: 'pipe' });
-
-    ({ server, origin } = await serve({
-        '/wam/': env.GRAVELHOUND_WAM_SITE,
-        '/test/': path.dirname(fileURLToPath(import.meta.url)),
-        '/riff/': path.dirname(env.GRAVELHOUND_RIFF),
-    }));
-    browser = await launch();
-    ({ page, errors } = await open(browser, `${origin}/test/host.html`));
 });
 
 after(async () => {
-    await browser?.close();
-    server?.close();
+    await browser.close();
+    server.close();
 });
 
 // The index of the first sample whose bits differ, and how many do.
