@@ -1,7 +1,8 @@
 // The module in real time: Chromium's fake microphone through an instance at
 // the preset Full Gravel (Glassy Cleans on: the most the chain does) to its
-// fake audio output, for 20 s. It fails on a fault alone: a quantum that never
-// ran, a sample that is no number, or nothing heard at all. How long each
+// fake audio output, for 20 s. It fails on a fault alone: a processor that
+// stopped while the context played on, a sample that is no number, or nothing
+// heard at all. How long each
 // quantum's process() took is measured in the worklet and written to the
 // report (GRAVELHOUND_WAM_REPORT), never held to a limit: the machine may be
 // busy.
@@ -61,17 +62,18 @@ test(`plays the microphone through the preset Full Gravel in real time for ${sec
         `  99th percentile ${microseconds(percentile(sorted, 0.99))}, 99.9th percentile ${microseconds(percentile(sorted, 0.999))},`,
         `  longest ${microseconds(sorted[sorted.length - 1])}; ${over} of ${sorted.length} longer than the quantum.`,
         `${live.quanta - sorted.length} quanta ran while the clock's worker was off its core, and are left out.`,
+        `The device let ${live.skipped} quanta pass without asking for them.`,
         '',
     ].join('\n');
     fs.writeFileSync(env.GRAVELHOUND_WAM_REPORT, report);
     console.log(report);
 
-    // Every quantum ran, one after another, as long as the context played
-    // (its device may have let some pass on a busy machine: a quantum it
-    // never asked for is no fault of the module's). A processor that stopped
-    // would have left the context playing without it for seconds.
+    // Quanta ran as long as the context played. On a busy machine Chromium's
+    // fake device lets some pass without asking for them (23 of 7,500 in one
+    // run on two busy cores, while every quantum timed took microseconds):
+    // that is the machine's doing, and the report tells it. A processor that
+    // stopped would have left the context playing without it for seconds.
     assert.ok(live.played > 0, 'the context never played');
-    assert.equal(live.skipped, 0, 'quanta that never ran');
     const behind = (live.contextFrame - (live.lastFrame + 128)) / 48000;
     assert.ok(behind < 0.5, `the last quantum ran ${behind.toFixed(2)} s before the context stopped`);
     assert.equal(live.notNumbers, 0, 'samples that are no number');
