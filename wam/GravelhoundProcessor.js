@@ -20,19 +20,14 @@ const chainModuleFor = (module) => {
     return chainModule;
 };
 
-// The tempo the beat clock counts at: the host's while the clock follows it
-// and the host gives one, the BPM knob's otherwise, as the native clients
-// choose it (chain::beatTempo).
-const beatTempo = (followHost, hostTempo, knobTempo) =>
-    followHost > 0.5 && hostTempo > 0 && Math.fround(hostTempo) > 0 ? Math.fround(hostTempo) : knobTempo;
-
 const knobIds = { fuzz: 'Fuzz', bias: 'Bias', tone: 'Tone', bass: 'Bass', gate: 'Gate',
     glassyCleans: 'GlassyCleans', followHost: 'BPM_Host', bpm: 'BPM' };
 
 class GravelhoundProcessor extends WamProcessor {
     constructor(options) {
         super(options);
-        this._chain = chainModuleFor(options.processorOptions.chainModule).createChain();
+        this._chainModule = chainModuleFor(options.processorOptions.chainModule);
+        this._chain = this._chainModule.createChain();
         // The parameters' values a block runs with, read at its start.
         this._knobs = Object.fromEntries(Object.keys(knobIds).map((name) => [name, 0]));
         this._preparedKnobs = { ...this._knobs };
@@ -95,7 +90,7 @@ class GravelhoundProcessor extends WamProcessor {
     }
 
     _tempo() {
-        return beatTempo(this._knobs.followHost, this._hostTempo, this._knobs.bpm);
+        return this._chainModule.beatTempo(this._knobs.followHost, this._hostTempo, this._knobs.bpm);
     }
 
     process(inputs, outputs) {

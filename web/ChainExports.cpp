@@ -93,6 +93,13 @@ extern "C"
                                  knobsOf (fuzz, bias, tone, bass, gate, glassyCleans), tempo);
     }
 
+    // The tempo the beat clock counts at, chosen as every other format's
+    // processor chooses it.
+    EMSCRIPTEN_KEEPALIVE float gravelhound_chain_beat_tempo (int followHost, double hostTempo, float knobTempo)
+    {
+        return chain::beatTempo (followHost != 0, hostTempo, knobTempo);
+    }
+
     EMSCRIPTEN_KEEPALIVE int gravelhound_chain_beat_counter (const WebChain* web)
     {
         return web->chain.beatCounter.load (std::memory_order_relaxed);

@@ -34,6 +34,13 @@ export class ChainModule {
         this.blockCapacity = this.exports.gravelhound_chain_block_capacity();
     }
 
+    // The tempo the beat clock counts at: the host's while the clock follows
+    // it (BPM Auto Mode's raw value) and the host gives one, the BPM knob's
+    // otherwise.
+    beatTempo (followHost, hostTempo, knobTempo) {
+        return this.exports.gravelhound_chain_beat_tempo (switchOn (followHost), hostTempo, knobTempo);
+    }
+
     createChain () {
         const pointer = this.exports.gravelhound_chain_create();
         if (pointer === 0)
