@@ -68,7 +68,7 @@ namespace chain
         // Whether a piece's samples, the chain's memories or the block's
         // values come near the subnormal range (NearSubnormal.h).
         template <size_t Channels>
-        bool nearSubnormal (const Piece<Channels>& samples, int length, const PieceValues& v, const State& state)
+        bool callsForFlushing (const Piece<Channels>& samples, int length, const PieceValues& v, const State& state)
         {
             bool found = isNearSubnormal (v.bassMix) || isNearSubnormal (v.gateThreshold);
             for (size_t c = 0; c < Channels; ++c)
@@ -88,7 +88,7 @@ namespace chain
         {
             if constexpr (flushesInCode)
             {
-                if (! nearSubnormal (samples, length, v, state))
+                if (! callsForFlushing (samples, length, v, state))
                 {
                     const State start = state;
                     std::array<std::array<float, pieceLength>, Channels> input;
@@ -96,7 +96,7 @@ namespace chain
                         std::copy (samples[c], samples[c] + length, input[c].begin());
 
                     runPieceApart<Channels, false> (samples, length, v, state, room);
-                    if (! nearSubnormal (samples, length, v, state))
+                    if (! callsForFlushing (samples, length, v, state))
                         return;
 
                     state = start;
