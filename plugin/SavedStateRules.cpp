@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "plugin/Parameters.h"
-#include "plugin/StrictUtf8.h"
+#include "core/StrictUtf8.h"
 #include "plugin/XmlNesting.h"
 
 namespace savedState

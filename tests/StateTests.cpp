@@ -5,7 +5,7 @@
 #include "CanaryState.h"
 #include "NestedState.h"
 #include "plugin/PluginProcessor.h"
-#include "plugin/StrictUtf8.h"
+#include "core/StrictUtf8.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "plugin/StrictUtf8.h"
+#include "core/StrictUtf8.h"
 
 // Each kind of malformed UTF-8 beside the valid sequences nearest to it.
 TEST (StrictUtf8, AcceptsShortestFormsAndRefusesEveryOtherSpelling)

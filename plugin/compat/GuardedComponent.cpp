@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ComponentStateCheck.h"
+#include "core/ComponentStateCheck.h"
 #include "ModuleObject.h"
 #include "pluginterfaces/base/ibstream.h"
 

@@ -2,7 +2,7 @@
 
 #include <csv.h>
 
-#include "plugin/StrictUtf8.h"
+#include "core/StrictUtf8.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "ComponentStateCheck.h"
+#include "core/ComponentStateCheck.h"
 
-#include "ValueTreeDataCheck.h"
+#include "core/ValueTreeDataCheck.h"
 
 #include <algorithm>
 #include <cstdint>

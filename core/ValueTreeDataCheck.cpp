@@ -1,11 +1,11 @@
-#include "ValueTreeDataCheck.h"
+#include "core/ValueTreeDataCheck.h"
 
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <string_view>
 
-#include "plugin/StrictUtf8.h"
+#include "core/StrictUtf8.h"
 
 namespace valueTreeData
 {
