@@ -18,12 +18,13 @@ source "$(dirname "$0")/env.sh"
 minutes="${1:?usage: fuzz-campaign.sh MINUTES [HARNESS...]}"
 shift
 harnesses=("$@")
-((${#harnesses[@]})) || harnesses=(fuzz_state_restore fuzz_xml_nesting fuzz_parameter_text fuzz_recording_read fuzz_manifest fuzz_component_state fuzz_state_structure)
+((${#harnesses[@]})) || harnesses=(fuzz_state_restore fuzz_xml_nesting fuzz_plugin_state fuzz_parameter_text fuzz_recording_read fuzz_manifest fuzz_component_state fuzz_state_structure)
 cores="${CAMPAIGN_CORES:-1}"
 
 declare -A seeds=(
     [fuzz_state_restore]="$root/fuzz/corpus/state"
     [fuzz_xml_nesting]="$root/fuzz/corpus/state"
+    [fuzz_plugin_state]="$root/fuzz/corpus/state"
     [fuzz_parameter_text]="$root/fuzz/corpus/parameter-text"
     [fuzz_recording_read]="$root/fuzz/corpus/recordings"
     [fuzz_manifest]="$root/fuzz/corpus/manifests"
