@@ -21,7 +21,15 @@ namespace damagedSettings
                 return false;
 
             const auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
-            return xml != nullptr && xml->hasTagName ("PROPERTIES");
+            if (xml == nullptr || ! xml->hasTagName ("PROPERTIES"))
+                return false;
+
+            // The plug-in's state, which the framework reads as binary data
+            // in its base64 at every start.
+            for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+                if (value->getStringAttribute ("name") == "filterState" && ! savedState::statesWhatItCarries (value->getStringAttribute ("val")))
+                    return false;
+            return true;
         }
     }
 

@@ -68,7 +68,10 @@ Decoded decode (const char* text, Bytes& bytes)
         return Decoded::notBase64;
 
     const auto size = frameworkNumbers::readInt (std::string (text, dot).c_str());
-    if (size < 0 || (std::size_t) size > largestBinary)
+    std::int64_t characters = 0;
+    for (auto c = dot + 1; *c != 0; frameworkUtf8::skip (c))
+        ++characters;
+    if (size < 0 || (std::int64_t) size > (characters * 6 + 7) / 8)
         return Decoded::tooLarge;
 
     bytes.assign ((std::size_t) size, 0);

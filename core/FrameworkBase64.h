@@ -16,17 +16,14 @@ namespace frameworkBase64
 {
     using Bytes = std::vector<std::uint8_t>;
 
-    // The most a binary property may state, where the framework would
-    // allocate whatever the text says (see decode).
-    constexpr std::size_t largestBinary = 1 << 20;
-
     enum class Decoded { bytes, notBase64, tooLarge };
 
     // MemoryBlock::fromBase64Encoding of a zero-terminated string of the
     // framework's (frameworkUtf8.h): `notBase64` without a point, when the
-    // framework keeps the text as it is. A size that reads as negative or as
-    // more than largestBinary is `tooLarge`: the framework allocates it
-    // unchecked and a host dies of it or spends gigabytes on it.
+    // framework keeps the text as it is. A size that reads as negative, or as
+    // more bytes than the characters after the point carry at six bits each,
+    // is `tooLarge`: the framework would allocate it unchecked, and the
+    // plug-in refuses such a state (savedState::binaryValuesFit).
     Decoded decode (const char* text, Bytes& bytes);
 
     // MemoryBlock::toBase64Encoding.

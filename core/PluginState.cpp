@@ -129,7 +129,7 @@ Instance::Adoption Instance::adoptBlob (const std::uint8_t* blob, std::size_t si
 
     Node restored;
     if (! stateTree::fromXml (*root, restored))
-        return Adoption::refusedAsTooLarge;
+        return Adoption::refused;
 
     keepUnreadableValues (restored);
     state = std::move (restored);

@@ -40,12 +40,8 @@ namespace pluginState
         std::vector<std::uint8_t> save();
 
         // The processor's own setStateInformation (adoptState) and
-        // getStateInformation, on its blob alone. The one refusal the
-        // processor would not make is told apart: a binary value stating more
-        // bytes than frameworkBase64::largestBinary, or fewer than none, which
-        // the framework allocates unchecked (a host dies of it or spends
-        // gigabytes on it).
-        enum class Adoption { adopted, refused, refusedAsTooLarge };
+        // getStateInformation, on its blob alone.
+        enum class Adoption { adopted, refused };
         Adoption adoptBlob (const std::uint8_t* blob, std::size_t size);
         std::vector<std::uint8_t> saveBlob();
 

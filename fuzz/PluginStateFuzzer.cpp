@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto& before = startingValues[size % std::size (startingValues)];
     const auto settled = size % 2 == 0;
 
-    if (const auto outcomes = stateComparison::restoreBoth ({ data, data + size }, before, settled))
-        if (! (outcomes->first == outcomes->second))
-            __builtin_trap();
+    const auto [native, frameworkFree] = stateComparison::restoreBoth ({ data, data + size }, before, settled);
+    if (! (native == frameworkFree))
+        __builtin_trap();
     return 0;
 }

@@ -54,6 +54,9 @@ SEEDS = {
     # with '<' as markup: texts it nests deeper than they seem to.
     "entity-swallowing-a-close": wrapped('<PARAMETERS><PARAM id="Fuzz&" value="1"/></x>;"><PRS><PA/></PRS></PARAMETERS>'),
     "entity-holding-markup": wrapped('<PARAMETERS>&<P><Q></Q></Q></P>;<PRS><PA/></PRS></PARAMETERS>'),
+    # The framework makes room for the size a binary value states before it
+    # reads the value: a negative one ended every host.
+    "binary-stating-a-negative-size": wrapped('<PARAMETERS base64:a="-1."/>'),
 }
 
 if __name__ == "__main__":

@@ -137,7 +137,7 @@ bool GravelhoundAudioProcessor::adoptState (const void* data, int sizeInBytes)
         return false;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! savedState::namesEachAttributeOnce (*xml))
+    if (xml == nullptr || ! savedState::namesEachAttributeOnce (*xml) || ! savedState::binaryValuesFit (*xml))
         return false;
 
     parameters.replaceState (savedState::withUnreadableValuesKept (juce::ValueTree::fromXml (*xml), parameters));

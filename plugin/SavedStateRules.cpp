@@ -91,6 +91,35 @@ bool namesEachAttributeOnce (const juce::XmlElement& element)
     return true;
 }
 
+bool statesWhatItCarries (const juce::String& base64)
+{
+    // The framework's reader makes room for whatever size the text states
+    // before it looks at a character: a size that reads as negative asks for
+    // nearly all of memory and takes the host down, and a large one costs
+    // gigabytes for a few bytes of state. What it writes states exactly what
+    // its characters carry, six bits each.
+    const auto point = base64.indexOfChar ('.');
+    if (point < 0)
+        return true;
+
+    const auto stated = (juce::int64) base64.substring (0, point).getIntValue();
+    const auto carried = ((juce::int64) base64.substring (point + 1).length() * 6 + 7) / 8;
+    return stated >= 0 && stated <= carried;
+}
+
+bool binaryValuesFit (const juce::XmlElement& element)
+{
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (element.getAttributeName (i).startsWith ("base64:") && ! statesWhatItCarries (element.getAttributeValue (i)))
+            return false;
+
+    for (auto* child : element.getChildIterator())
+        if (! binaryValuesFit (*child))
+            return false;
+
+    return true;
+}
+
 juce::ValueTree withUnreadableValuesKept (juce::ValueTree state, juce::AudioProcessorValueTreeState& parameters)
 {
     // A parameter the restored state does not name keeps its current value. The

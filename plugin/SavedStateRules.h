@@ -32,6 +32,16 @@ namespace savedState
     // Whether every element, at any depth, names each of its attributes once.
     bool namesEachAttributeOnce (const juce::XmlElement& element);
 
+    // Whether a text the framework reads as binary data in its base64 (the
+    // size in bytes, a point, then the characters) states no more bytes than
+    // its characters carry, and not fewer than none. A text without a point
+    // is no binary data to the framework, and passes.
+    bool statesWhatItCarries (const juce::String& base64);
+
+    // Whether every binary value in the tree's XML ("base64:" before an
+    // attribute's name), at any depth, states what it carries.
+    bool binaryValuesFit (const juce::XmlElement& element);
+
     // The state to adopt: every parameter the data does not name, or names with
     // a value that is not a number, keeps its current value, and every stored
     // value is read by the plug-in's own number reader.

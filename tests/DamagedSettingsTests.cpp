@@ -21,7 +21,13 @@ TEST (DamagedSettings, AreSetAsideOnceAndSoundOnesStay)
         { "as the framework writes it, the audio set-up and its MIDI inputs four levels down",
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"audioSetup\">\n"
           "    <DEVICESETUP deviceType=\"JACK\"><MIDIINPUT type=\"x\"/></DEVICESETUP>\n  </VALUE>\n"
-          "  <VALUE name=\"filterState\" val=\"AAAA\"/>\n</PROPERTIES>\n", true },
+          "  <VALUE name=\"filterState\" val=\"3.AAAA\"/>\n</PROPERTIES>\n", true },
+        // The framework makes room for the size the plug-in's state states
+        // before it reads it: a negative one ended the app at every start.
+        { "the plug-in's state stating fewer bytes than none",
+          "<PROPERTIES><VALUE name=\"filterState\" val=\"-1.\"/></PROPERTIES>", false },
+        { "the plug-in's state stating more bytes than it carries",
+          "<PROPERTIES><VALUE name=\"filterState\" val=\"2000000000.AAAA\"/></PROPERTIES>", false },
         { "30,000 levels deep", deep, false },
         { "a level deeper than the framework writes",
           "<PROPERTIES><VALUE><DEVICESETUP><MIDIINPUT><x/></MIDIINPUT></DEVICESETUP></VALUE></PROPERTIES>", false },

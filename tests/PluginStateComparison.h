@@ -28,7 +28,6 @@ namespace stateComparison
     struct Outcome
     {
         bool adopted = false;
-        bool tooLarge = false;   // the framework-free state's own refusal
         std::vector<float> plain, normalised;
         std::vector<std::uint8_t> saved;
 
@@ -105,7 +104,6 @@ namespace stateComparison
             Outcome outcome;
             const auto adoption = instance.adoptBlob (blob.data(), blob.size());
             outcome.adopted = adoption == pluginState::Instance::Adoption::adopted;
-            outcome.tooLarge = adoption == pluginState::Instance::Adoption::refusedAsTooLarge;
             for (std::size_t i = 0; i < parameterTable::entries.size(); ++i)
             {
                 outcome.plain.push_back (instance.value (i));
@@ -124,19 +122,15 @@ namespace stateComparison
     // Both sides from new, with the host's values, then flushed into their
     // trees as a host's timer would (`settled`) or not, restoring the blob;
     // then, if they agree, the blob each saved restored into each again.
-    // What each side ended with; none where the framework-free state refuses
-    // a binary value too large, which the processor is then not handed: it
-    // would allocate whatever the value states, or die of it.
-    inline std::optional<std::pair<Outcome, Outcome>> restoreBoth (const std::vector<std::uint8_t>& blob,
-                                                                   const HostValues& before, bool settled)
+    // What each side ended with.
+    inline std::pair<Outcome, Outcome> restoreBoth (const std::vector<std::uint8_t>& blob,
+                                                    const HostValues& before, bool settled)
     {
         FrameworkFree frameworkFree;
         frameworkFree.set (before);
         if (settled)
             frameworkFree.save();
         auto frameworkFreeOutcome = frameworkFree.restore (blob);
-        if (frameworkFreeOutcome.tooLarge)
-            return std::nullopt;
 
         Native native;
         native.set (before);

@@ -67,9 +67,7 @@ namespace
         {
             for (const bool settled : { false, true })
             {
-                const auto outcomes = stateComparison::restoreBoth (blob, values, settled);
-                ASSERT_TRUE (outcomes.has_value()) << name;
-                const auto& [native, frameworkFree] = *outcomes;
+                const auto [native, frameworkFree] = stateComparison::restoreBoth (blob, values, settled);
                 EXPECT_EQ (frameworkFree, native)
                     << name << ", from values " << start << (settled ? " saved" : " just set")
                     << "\nprocessor:      " << stateComparison::describe (native)
@@ -256,13 +254,27 @@ TEST_F (InUtf8Locale, CharacterClassesAsThisMachinesCLibrary)
     }
 }
 
-// Where the framework allocates what a binary value states, unchecked (and a
-// host dies of a negative size), the framework-free state refuses it.
-TEST_F (InUtf8Locale, ABinaryValueOfMoreThanItsLargestIsRefused)
+// The framework makes room for whatever size a binary value states before it
+// reads a character: a negative size took every host down (std::bad_alloc),
+// and 2,000,000,000 took 42 s and 7 GB. Both sides refuse a state whose binary
+// value states more bytes than its characters carry, or fewer than none, and
+// adopt one that states what it carries.
+TEST_F (InUtf8Locale, ABinaryValueMustStateWhatItCarries)
 {
-    const auto blob = blobOf (declared ("<PARAMETERS base64:a=\"2000000.A\"/>"));
-    stateComparison::Native native;
-    stateComparison::FrameworkFree frameworkFree;
-    EXPECT_TRUE (native.restore (blob).adopted);
-    EXPECT_TRUE (frameworkFree.restore (blob).tooLarge);
+    const struct { const char* value; bool adopted; } cases[] = {
+        { "-1.", false },
+        { "2000000000.A", false },
+        { "99999999999.AAAA", false },
+        { "4.AAAA", false },
+        { "3.AAAA", true },
+        { "0.", true },
+        { "no point at all", true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto blob = blobOf (declared (std::string ("<PARAMETERS base64:a=\"") + c.value + "\"><PARAM id=\"Fuzz\" value=\"7\"/></PARAMETERS>"));
+        stateComparison::Native native;
+        EXPECT_EQ (native.restore (blob).adopted, c.adopted) << c.value;
+        expectBothAgree (blob, c.value);
+    }
 }

@@ -832,6 +832,16 @@ TEST_F (RenderTool, ReadsEveryHostsSavedStateAndWritesTheFormItsNameAsks)
         { "other.vstpreset", otherPlugin, "a .vstpreset that is damaged or for another plug-in" },
         { "notes.state", juce::MemoryBlock ("not a state", 11), "neither a .vstpreset nor a state of the plug-in's or the renderer's" },
         { "deep.state", [] { const auto blob = nestedState::blob (100000); return juce::MemoryBlock (blob.data(), blob.size()); }(), "a state that is damaged or nested deeper than the plug-in ever saves" },
+        // The framework's hosting makes room for the size a component's
+        // state states before it reads it.
+        { "negative.state", []
+          {
+              juce::XmlElement hostState ("VST3PluginState");
+              hostState.createNewChildElement ("IComponent")->addTextElement ("-1.");
+              juce::MemoryBlock bytes;
+              juce::AudioProcessor::copyXmlToBinary (hostState, bytes);
+              return bytes;
+          }(), "a state that is damaged or nested deeper than the plug-in ever saves" },
         { "spoiled-inside.vstpreset", spoiledInside, nullptr },
     };
     ASSERT_EQ (runRenderer ({ "--set", "Fuzz=3", input.getFullPathName(), path ("fuzz-3.wav") }, false).exitCode, 0);

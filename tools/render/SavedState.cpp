@@ -86,6 +86,13 @@ juce::String loadSavedState (juce::AudioPluginInstance& plugin, const juce::Memo
 
     if (xml->hasTagName (hostStateTag))
     {
+        // The framework's hosting reads the component's and the controller's
+        // states from its base64, which makes room for whatever size the text
+        // states.
+        for (auto* part : xml->getChildIterator())
+            if (! savedState::statesWhatItCarries (part->getAllSubText()))
+                return "a state that is damaged or nested deeper than the plug-in ever saves";
+
         plugin.setStateInformation (bytes.getData(), (int) bytes.getSize());
         return {};
     }
