@@ -10,7 +10,6 @@
 // Run in a UTF-8 locale, as hosts are, so that the reader's spaces and
 // letters beyond ASCII are the C library's full ones.
 
-#include <algorithm>
 #include <clocale>
 #include <cstddef>
 #include <cstdint>
@@ -19,18 +18,10 @@
 #include <juce_core/juce_core.h>
 
 #include "plugin/SavedStateRules.h"
+#include "tests/ElementDepth.h"
 
 namespace
 {
-    int elementDepth (const juce::XmlElement& element)
-    {
-        int below = 0;
-        for (auto* child : element.getChildIterator())
-            if (! child->isTextElement())
-                below = std::max (below, elementDepth (*child));
-        return below + 1;
-    }
-
     // Deep enough for any shape a mutation builds, shallow enough that the
     // reader's recursion stays far inside the stack.
     constexpr int deepestChecked = 64;

@@ -1,27 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <clocale>
 #include <optional>
 #include <string>
 
 #include <juce_core/juce_core.h>
 
+#include "tests/ElementDepth.h"
 #include "plugin/XmlNesting.h"
 
 namespace
 {
-    // How deep the framework's reader nests the elements of a text, its text
-    // elements left out, or nothing when it builds no tree.
-    int elementDepth (const juce::XmlElement& element)
-    {
-        int below = 0;
-        for (auto* child : element.getChildIterator())
-            if (! child->isTextElement())
-                below = std::max (below, elementDepth (*child));
-        return below + 1;
-    }
-
+    // How deep the framework's reader nests the elements of a text, or
+    // nothing when it builds no tree.
     std::optional<int> readerDepth (const std::string& text)
     {
         if (const auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size())))
