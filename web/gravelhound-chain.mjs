@@ -11,10 +11,18 @@
 //   chain.channel (0).set (left); chain.channel (1).set (right);
 //   chain.process (2, 128, knobs, 120);   // the channels now hold the output
 //
+// The same module keeps an instance's saved state (gravelhound-state.mjs):
+//
+//   const state = chains.createState();
+//   state.restore (bytes);   // whether it adopted them
+//   const saved = state.save();
+//
 // Knobs are the parameters' plain values, as the processor reads them:
 // { fuzz, bias, tone, bass, gate, glassyCleans }, the switch on above 0.5.
 // Nothing here allocates once a chain is made, so process() may run on the
 // audio thread.
+
+import { SavedState } from './gravelhound-state.mjs';
 
 // What the module asks of its host: to be told when its memory grows (the
 // chains' views are checked at every use instead), and a way out when it
@@ -46,6 +54,14 @@ export class ChainModule {
         if (pointer === 0)
             throw new RangeError ("the chain's module has no memory left for another chain");
         return new Chain (this, pointer);
+    }
+
+    // An instance's parameters and saved state, every parameter at its default.
+    createState () {
+        const pointer = this.exports.gravelhound_state_create();
+        if (pointer === 0)
+            throw new RangeError ("the chain's module has no memory left for another state");
+        return new SavedState (this.exports, pointer);
     }
 }
 
