@@ -3,6 +3,12 @@
 // quantum reads the parameters once and runs the chain over the whole
 // quantum, as the other formats read them once per block, with no smoothing
 // in between.
+//
+// Its parameters live in the module's saved state (gravelhound-state.mjs),
+// which every change from the host passes through, so that the module's state
+// is the desktop formats': getState() gives, in standard base64, the bytes
+// the renderer's --state-out writes for the current values, and setState()
+// takes them, or any state the VST3 module takes, back.
 
 import descriptor from './descriptor.json' with { type: 'json' };
 import { instantiateChainModuleSync } from './gravelhound-chain.mjs';
@@ -20,6 +26,10 @@ const chainModuleFor = (module) => {
     return chainModule;
 };
 
+// Each parameter's place in the saved state: the parameter table's order,
+// which parameters.js keeps.
+const parameterIndex = new Map(parameters.map((p, index) => [p.id, index]));
+
 const knobIds = { fuzz: 'Fuzz', bias: 'Bias', tone: 'Tone', bass: 'Bass', gate: 'Gate',
     glassyCleans: 'GlassyCleans', followHost: 'BPM_Host', bpm: 'BPM' };
 
@@ -28,6 +38,7 @@ class GravelhoundProcessor extends WamProcessor {
         super(options);
         this._chainModule = chainModuleFor(options.processorOptions.chainModule);
         this._chain = this._chainModule.createChain();
+        this._state = this._chainModule.createState();
         // The parameters' values a block runs with, read at its start.
         this._knobs = Object.fromEntries(Object.keys(knobIds).map((name) => [name, 0]));
         this._preparedKnobs = { ...this._knobs };
@@ -40,29 +51,66 @@ class GravelhoundProcessor extends WamProcessor {
         return Object.fromEntries(parameters.map((p) => [p.id, new WamParameterInfo(p.id, p)]));
     }
 
-    // The parameters start at their defaults, held as the other formats hold
-    // them, and the chain is prepared with them for two channels, so that a
-    // mono input turning stereo finds its second channel settled too. The
+    // The parameters start at their defaults, as the saved state holds them,
+    // and the chain is prepared with them for two channels, so that a mono
+    // input turning stereo finds its second channel settled too. The
     // SDK's interpolators are not made: a value holds from the quantum it
     // arrives in.
     _initialize() {
         this._parameterInfo = this._generateWamParameterInfo();
         this._parameterState = {};
         this._parameterInterpolators = {};
-        for (const [id, info] of Object.entries(this._parameterInfo)) {
+        for (const [id, info] of Object.entries(this._parameterInfo))
             this._parameterState[id] = new WamParameter(info);
-            this._parameterState[id].value = heldValue(info, info.defaultValue);
-        }
-        this._readKnobs();
+        this._showSavedValues();
         Object.assign(this._preparedKnobs, this._knobs);
         this._chain.prepare(globalThis.sampleRate, 2, this._knobs, this._tempo());
     }
 
+    // A host's value, plain or normalised, handed to the saved state as the
+    // VST3 client hands a plain one to its parameter; the parameter then holds
+    // what the state holds.
     _setParameterValue({ id, value, normalized }) {
+        const index = parameterIndex.get(id);
+        if (index === undefined) return;
         const parameter = this._parameterState[id];
-        if (!parameter) return;
-        const held = heldValue(parameter.info, value, normalized);
-        if (!Number.isNaN(held)) parameter.value = held;
+        this._state.set(index, normalized ? heldValue(parameter.info, value, true) : Number(value));
+        parameter.value = this._state.value(index);
+    }
+
+    // The parameters, and the knobs, at the values the saved state holds.
+    _showSavedValues() {
+        for (const [id, index] of parameterIndex) this._parameterState[id].value = this._state.value(index);
+        this._readKnobs();
+    }
+
+    _getState() {
+        return this._state.save().toBase64();
+    }
+
+    // A state in base64, as _getState() gives it, or the SDK's own (its
+    // parameters' values), which sets them as a host would. A state that is
+    // no base64, or that the VST3 module would refuse, changes nothing. One
+    // adopted settles a second state of the chain for its values, as the
+    // plug-in's processor does after a restore, which the next quantum takes
+    // over; a worklet has no thread but the audio one, so it is settled here,
+    // between quanta, rather than inside one.
+    _setState(state) {
+        if (typeof state !== 'string') {
+            if (state) super._setState(state);
+            return;
+        }
+        let bytes;
+        try {
+            bytes = Uint8Array.fromBase64(state);
+        } catch {
+            return;
+        }
+        if (!this._state.restore(bytes)) return;
+        this._showSavedValues();
+        this._chain.settleAfterRestore(this._knobs);
+        // Settled for these: the first quantum need not settle them again.
+        Object.assign(this._preparedKnobs, this._knobs);
     }
 
     _interpolateParameterValues() {}
@@ -70,6 +118,7 @@ class GravelhoundProcessor extends WamProcessor {
     destroy() {
         super.destroy();
         this._chain.free();
+        this._state.free();
     }
 
     _onTransport({ tempo }) {
