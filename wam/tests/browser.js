@@ -9,6 +9,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import { createRequire } from 'node:module';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 const require = createRequire(path.join(process.env.GRAVELHOUND_WAM_NODE_MODULES, '/'));
 const puppeteer = require('puppeteer-core');
@@ -78,4 +79,18 @@ export async function open(browser, url) {
     });
     await page.goto(url);
     return { page, errors };
+}
+
+// The tests' host page (host.html) in a new browser, served beside the module
+// and the riff, which the page fetches at riffUrl.
+export async function openHost() {
+    const env = process.env;
+    const { server, origin } = await serve({
+        '/wam/': env.GRAVELHOUND_WAM,
+        '/test/': path.dirname(fileURLToPath(import.meta.url)),
+        '/riff/': path.dirname(env.GRAVELHOUND_RIFF),
+    });
+    const browser = await launch();
+    const { page, errors } = await open(browser, `${origin}/test/host.html`);
+    return { server, browser, page, errors, riffUrl: `/riff/${path.basename(env.GRAVELHOUND_RIFF)}` };
 }

@@ -14,14 +14,16 @@ async function riff(url) {
     return riffs.get(url);
 }
 
-// The instance's node with its parameters set, in plain units, and the host's
+// The instance's node with its parameters set, in plain units, then each of
+// the states given (as the node's setState takes them), and the host's
 // transport at tempo (none when tempo is null), all before any audio runs.
-async function instance(context, values, tempo) {
+async function instance(context, values, tempo, states = []) {
     const [groupId] = await initializeWamHost(context);
     const wam = await Gravelhound.createInstance(groupId, context);
     const node = wam.audioNode;
     await node.setParameterValues(Object.fromEntries(
         Object.entries(values).map(([id, value]) => [id, { id, value, normalized: false }])));
+    for (const state of states) await node.setState(state);
     if (tempo !== null) {
         node.scheduleEvents({
             type: 'wam-transport',
@@ -43,11 +45,12 @@ function base64(floats) {
 
 // The riff through an instance at the riff's own rate, offline: its first
 // channel's samples (base64 of their bytes), the parameters' values as the
-// instance reports them, and the beats it counted.
-window.renderRiff = async ({ riffUrl, values = {}, tempo = null }) => {
+// instance reports them, its state as the node's getState gives it, and the
+// beats it counted.
+window.renderRiff = async ({ riffUrl, values = {}, tempo = null, states = [] }) => {
     const input = await riff(riffUrl);
     const context = new OfflineAudioContext(input.numberOfChannels, input.length, input.sampleRate);
-    const node = await instance(context, values, tempo);
+    const node = await instance(context, values, tempo, states);
     const source = new AudioBufferSourceNode(context, { buffer: input });
     source.connect(node).connect(context.destination);
     source.start();
@@ -55,8 +58,20 @@ window.renderRiff = async ({ riffUrl, values = {}, tempo = null }) => {
     return {
         samples: base64(output.getChannelData(0)),
         values: await node.getParameterValues(false),
+        state: await node.getState(),
         beats: await node.getBeatCount(),
     };
+};
+
+// The state of an instance whose parameters a host set to these values,
+// through the node's setState when sdkState (in the SDK's own shape of a
+// state), through its parameters otherwise, before any audio runs.
+window.stateAfter = async ({ values, sdkState }) => {
+    const context = new OfflineAudioContext(1, 128, 48000);
+    const parameterValues = Object.fromEntries(
+        Object.entries(values).map(([id, value]) => [id, { id, value, normalized: false }]));
+    const node = await instance(context, sdkState ? {} : values, null, sdkState ? [{ parameterValues }] : []);
+    return node.getState();
 };
 
 // The module's parameters and presets, as the build wrote them.

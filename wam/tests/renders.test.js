@@ -12,21 +12,14 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
 
-import { launch, open, serve } from './browser.js';
+import { openHost } from './browser.js';
 import { readWav } from '../../tests/web/wav.mjs';
 
 const env = process.env;
 const work = path.join(env.GRAVELHOUND_WAM_WORK, 'renders');
 
-const { server, origin } = await serve({
-    '/wam/': env.GRAVELHOUND_WAM,
-    '/test/': path.dirname(fileURLToPath(import.meta.url)),
-    '/riff/': path.dirname(env.GRAVELHOUND_RIFF),
-});
-const browser = await launch();
-const { page, errors } = await open(browser, `${origin}/test/host.html`);
+const { server, browser, page, errors, riffUrl } = await openHost();
 
 // The module's parameters and presets, as a page imports them.
 const { parameters, presets } = await page.evaluate(() => window.tables());
@@ -84,7 +77,7 @@ function differences(got, expected) {
 for (const setting of settings) {
     test(`plays the riff as the renderer does at ${setting.name}`, async () => {
         const played = await page.evaluate((options) => window.renderRiff(options),
-            { riffUrl: `/riff/${path.basename(env.GRAVELHOUND_RIFF)}`, values: setting.values, tempo: setting.tempo });
+            { riffUrl, values: setting.values, tempo: setting.tempo });
         assert.deepEqual(errors, []);
 
         const bytes = Buffer.from(played.samples, 'base64');
