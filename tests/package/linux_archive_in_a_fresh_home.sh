@@ -114,14 +114,15 @@ as_user_with_path() {
 as_user "$readme_lines" || { echo "FAIL: the README's lines failed as a user runs them"; exit 1; }
 
 # The files the test binaries read from their build's paths, at the same paths
-# in the root: the fuzzer's damaged-state seeds and the main build's module
-# render; and the folder the module tests write their own render to.
+# in the root: the fuzzers' damaged-state seeds, the processor's and the
+# component's, and the main build's module render; and the folder the module
+# tests write their own render to.
 source_dir="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$release_build/CMakeCache.txt")"
 reference_render="$(sed -n 's/^GRAVELHOUND_REFERENCE_MODULE_RENDER:FILEPATH=//p' "$release_build/CMakeCache.txt")"
 built_in="$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$release_build/CMakeCache.txt")"
 checks=/opt/checks
 "${sudo_cmd[@]}" mkdir -p "$system$checks" "$system$source_dir/fuzz/corpus" "$system$(dirname "$reference_render")"
-"${sudo_cmd[@]}" cp -R "$source_dir/fuzz/corpus/state" "$system$source_dir/fuzz/corpus/"
+"${sudo_cmd[@]}" cp -R "$source_dir/fuzz/corpus/state" "$source_dir/fuzz/corpus/component-state" "$system$source_dir/fuzz/corpus/"
 "${sudo_cmd[@]}" cp "$reference_render" "$system$reference_render"
 "${sudo_cmd[@]}" install -d -o 1000 -g 1000 "$system$built_in/tests/module"
 "${sudo_cmd[@]}" cp "$release_build/tests/clap/gravelhound_clap_tests" "$release_build/tests/module/gravelhound_module_tests" \
