@@ -7,6 +7,8 @@ import GravelhoundNode from './GravelhoundNode.js';
 
 export default class Gravelhound extends WebAudioModule {
     _descriptorUrl = new URL('./descriptor.json', import.meta.url).href;
+    // The editor, which the SDK's createGui loads when a host asks for it.
+    _guiModuleUrl = new URL('./Gui.js', import.meta.url).href;
 
     async initialize(state) {
         await this._loadDescriptor();
