@@ -65,6 +65,20 @@ namespace
             return c;
         }
 
+        // Past the next `end`, or out of data where there is none, as the
+        // reader skips comments, instructions and CDATA.
+        bool skipPast (const char* end)
+        {
+            const auto at = input.indexOf (juce::CharPointer_ASCII (end));
+            if (at < 0)
+            {
+                outOfData = true;
+                return false;
+            }
+            input += at + (int) std::strlen (end);
+            return true;
+        }
+
         void skipNextWhiteSpace()
         {
             for (;;)
@@ -79,26 +93,16 @@ namespace
                 if (*input == '<' && input[1] == '!' && input[2] == '-' && input[3] == '-')
                 {
                     input += 4;
-                    const auto close = input.indexOf (juce::CharPointer_ASCII ("-->"));
-                    if (close < 0)
-                    {
-                        outOfData = true;
+                    if (! skipPast ("-->"))
                         return;
-                    }
-                    input += close + 3;
                     continue;
                 }
 
                 if (*input == '<' && input[1] == '?')
                 {
                     input += 2;
-                    const auto close = input.indexOf (juce::CharPointer_ASCII ("?>"));
-                    if (close < 0)
-                    {
-                        outOfData = true;
+                    if (! skipPast ("?>"))
                         return;
-                    }
-                    input += close + 2;
                     continue;
                 }
 
@@ -268,11 +272,7 @@ namespace
                     if (input[1] == '!' && juce::CharacterFunctions::compareUpTo (input + 2, juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
                     {
                         input += 9;
-                        const auto close = input.indexOf (juce::CharPointer_ASCII ("]]>"));
-                        if (close < 0)
-                            outOfData = true;
-                        else
-                            input += close + 3;
+                        skipPast ("]]>");
                         continue;
                     }
 
@@ -307,13 +307,8 @@ namespace
                     if (input[1] == '!' && input[2] == '-' && input[3] == '-')
                     {
                         input += 4;
-                        const auto close = input.indexOf (juce::CharPointer_ASCII ("-->"));
-                        if (close < 0)
-                        {
-                            outOfData = true;
+                        if (! skipPast ("-->"))
                             return true;
-                        }
-                        input += close + 3;
                         continue;
                     }
                     return true;
