@@ -51,6 +51,12 @@ namespace chain
         // settle: the prepare's warm-up will do.
         void settleAfterRestore (const Knobs& knobs);
 
+        // The same hand-over for a state another chain settled, prepared at
+        // this chain's rate and layout with the restored values: for a client
+        // whose audio thread has no thread of its own beside it to settle on
+        // (a browser's audio worklet, whose page settles instead).
+        void offerSettledState (const State& state);
+
         // For a client whose host gives its first values only with its first
         // block: warms the chain up again, in place, so that the block starts
         // as settled as if they had been there when playback was prepared. On
@@ -93,6 +99,9 @@ namespace chain
         enum HandOver { empty, writing, ready, taking };
         std::atomic<int> handOver { empty };
         State settled;
+
+        // Takes `settled` for writing, once the audio thread is not taking it.
+        void claimSettled();
 
         alignas (32) Scratch scratch {};           // the audio thread's
         alignas (32) Scratch settlingScratch {};   // the thread that prepares or restores

@@ -55,8 +55,10 @@ namespace pluginState
         float value (std::size_t index) const       { return parameters[index].plain(); }
         float normalised (std::size_t index) const  { return parameters[index].normalised(); }
 
-        // The client's bypass, as the last trailer said.
-        bool bypassed() const   { return bypass; }
+        // The client's bypass, as the last trailer said or a host set it
+        // since; the next save keeps it.
+        bool bypassed() const           { return bypass; }
+        void setBypassed (bool on)      { bypass = on; }
 
     private:
         void keepUnreadableValues (stateTree::Node& restored) const;

@@ -50,6 +50,21 @@ namespace chain
         if (silence.empty())
             return;
 
+        claimSettled();
+        warmUp (settled, settlingScratch, knobs);
+        handOver.store (ready, std::memory_order_release);
+    }
+
+    void FuzzChain::offerSettledState (const State& state)
+    {
+        const std::lock_guard<std::mutex> turn (settling);
+        claimSettled();
+        settled = state;
+        handOver.store (ready, std::memory_order_release);
+    }
+
+    void FuzzChain::claimSettled()
+    {
         // The audio thread may be copying the last settled state out: a moment.
         for (auto expected = handOver.load();; expected = handOver.load())
         {
@@ -57,9 +72,6 @@ namespace chain
                 break;
             std::this_thread::yield();
         }
-
-        warmUp (settled, settlingScratch, knobs);
-        handOver.store (ready, std::memory_order_release);
     }
 
     void FuzzChain::settleInPlace (const Knobs& knobs)

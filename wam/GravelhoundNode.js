@@ -3,6 +3,7 @@
 // compiled, since a worklet can fetch nothing itself.
 
 import { WamNode } from './sdk/index.js';
+import { instantiateChainModule } from './gravelhound-chain.mjs';
 
 const processorUrl = new URL('./GravelhoundProcessor.js', import.meta.url).href;
 const chainUrl = new URL('./gravelhound-chain.wasm', import.meta.url).href;
@@ -17,6 +18,15 @@ const compiledChain = () => {
         })
         .then((bytes) => WebAssembly.compile(bytes));
     return chainModule;
+};
+
+// The page's own chain, which settles every instance's restores: a worklet
+// has only its audio thread, where a warm-up would hold up the quanta.
+let settlingChain;
+const pageChain = () => {
+    settlingChain ??= compiledChain().then((module) => instantiateChainModule(module))
+        .then((chains) => chains.createChain());
+    return settlingChain;
 };
 
 export default class GravelhoundNode extends WamNode {
@@ -43,13 +53,41 @@ export default class GravelhoundNode extends WamNode {
         return node;
     }
 
+    // A state as getState gives it (or the SDK's own shape of one). The
+    // processor restores it and names the values it now holds; the page's
+    // chain is prepared with them, as the processor's chain would settle
+    // after a restore, and the processor's chain takes that state over at
+    // its next quantum. Done once the processor has it, so that audio
+    // rendered after this starts settled.
+    async setState(state) {
+        const settleFor = await this._request('set/state', { state });
+        if (!settleFor) return;
+        const chain = await pageChain();
+        chain.prepare(this.context.sampleRate, 2, settleFor, 0);
+        await this._request('set/settledState', { settled: chain.preparedState() });
+    }
+
     // The beats the processor has counted, for a view that steps on them.
     async getBeatCount() {
-        const request = 'get/beatCount';
+        return this._request('get/beatCount');
+    }
+
+    // The client's bypass, as the other formats have it: while on, the
+    // input passes as it is and the beat clock stands still. A state
+    // restored may turn it on; saved states keep it.
+    async getBypass() {
+        return this._request('get/bypass');
+    }
+
+    async setBypass(on) {
+        return this._request('set/bypass', { on: Boolean(on) });
+    }
+
+    _request(request, content) {
         const id = this._generateMessageId();
         return new Promise((resolve) => {
             this._pendingResponses[id] = resolve;
-            this.port.postMessage({ id, request });
+            this.port.postMessage({ id, request, content });
         });
     }
 }

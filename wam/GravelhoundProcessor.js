@@ -90,27 +90,33 @@ class GravelhoundProcessor extends WamProcessor {
 
     // A state in base64, as _getState() gives it, or the SDK's own (its
     // parameters' values), which sets them as a host would. A state that is
-    // no base64, or that the VST3 module would refuse, changes nothing. One
-    // adopted settles a second state of the chain for its values, as the
-    // plug-in's processor does after a restore, which the next quantum takes
-    // over; a worklet has no thread but the audio one, so it is settled here,
-    // between quanta, rather than inside one.
-    _setState(state) {
+    // no base64, or that the VST3 module would refuse, changes nothing (but
+    // for the bypass a sound trailer of it gives, as the VST3 client takes
+    // that first). One adopted is answered with the values a chain must be
+    // settled for: the page settles one, as the plug-in's processor settles
+    // a restore off the audio thread, and hands its state over
+    // (_offerSettledState), which the next quantum takes.
+    _restore(state) {
         if (typeof state !== 'string') {
             if (state) super._setState(state);
-            return;
+            return null;
         }
         let bytes;
         try {
             bytes = Uint8Array.fromBase64(state);
         } catch {
-            return;
+            return null;
         }
-        if (!this._state.restore(bytes)) return;
+        const adopted = this._state.restore(bytes);
+        if (!adopted) return null;
         this._showSavedValues();
-        this._chain.settleAfterRestore(this._knobs);
         // Settled for these: the first quantum need not settle them again.
         Object.assign(this._preparedKnobs, this._knobs);
+        return { ...this._knobs };
+    }
+
+    _offerSettledState(settled) {
+        this._chain.offerSettledState(settled);
     }
 
     _interpolateParameterValues() {}
@@ -125,12 +131,20 @@ class GravelhoundProcessor extends WamProcessor {
         this._hostTempo = Number.isFinite(tempo) && tempo > 0 ? tempo : 0;
     }
 
-    // Beyond the SDK's requests: the beats counted so far, for a view that
-    // steps its pictures on them.
+    // Beyond the SDK's requests: a restore, answered with the values to
+    // settle for, and the state the page settled; the client's bypass; and
+    // the beats counted so far, for a view that steps its pictures on them.
     _onMessage(message) {
-        const { id, request } = message.data;
-        if (request !== 'get/beatCount') return super._onMessage(message);
-        this.port.postMessage({ id, response: request, content: this._chain.beatCounter });
+        const { id, request, content } = message.data;
+        const answers = {
+            'set/state': () => this._restore(content.state),
+            'set/settledState': () => this._offerSettledState(content.settled),
+            'get/bypass': () => this._state.bypassed,
+            'set/bypass': () => { this._state.bypassed = content.on; },
+            'get/beatCount': () => this._chain.beatCounter,
+        };
+        if (!(request in answers)) return super._onMessage(message);
+        this.port.postMessage({ id, response: request, content: answers[request]() });
         return undefined;
     }
 
@@ -162,7 +176,8 @@ class GravelhoundProcessor extends WamProcessor {
                 this._chain.settleInPlace(this._knobs);
         }
 
-        this._run(inputs[0], outputs[0]);
+        if (this._state.bypassed) this._passThrough(inputs[0], outputs[0]);
+        else this._run(inputs[0], outputs[0]);
         return true;
     }
 
@@ -180,10 +195,16 @@ class GravelhoundProcessor extends WamProcessor {
             else this._chain.channel(c).fill(0, 0, frames);
         }
         this._chain.process(channels, frames, this._knobs, this._tempo());
-        for (let c = 0; c < channels; ++c) {
-            const block = this._chain.channel(c);
-            const to = output[c];
-            for (let i = 0; i < frames; ++i) to[i] = block[i];
+        for (let c = 0; c < channels; ++c) output[c].set(this._chain.channel(c).subarray(0, frames));
+    }
+
+    // Bypassed, the input as it is, laid out as _run lays it out; neither
+    // the chain nor its beat clock runs.
+    _passThrough(input, output) {
+        for (let c = 0; c < output.length; ++c) {
+            const from = input[c] ?? input[0];
+            if (from) output[c].set(from);
+            else output[c].fill(0);
         }
     }
 }

@@ -1,6 +1,8 @@
 // Gravelhound as a Web Audio Module (WAM 2): what a host imports. The default
 // export is the module's class; a host makes an instance with
-// createInstance (groupId, audioContext) and plugs its audioNode in.
+// createInstance (groupId, audioContext, initialState) and plugs its
+// audioNode in. An initial state, as getState gave it, is restored (and
+// settled) before the instance is handed over.
 
 import { WebAudioModule } from './sdk/index.js';
 import GravelhoundNode from './GravelhoundNode.js';
@@ -12,7 +14,9 @@ export default class Gravelhound extends WebAudioModule {
 
     async initialize(state) {
         await this._loadDescriptor();
-        return super.initialize(state);
+        await super.initialize(state);
+        if (state !== undefined) await this.audioNode.setState(state);
+        return this;
     }
 
     async createAudioNode() {

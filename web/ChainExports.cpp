@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
 
 #include <emscripten/emscripten.h>
 
@@ -24,7 +25,13 @@ namespace
     {
         chain::FuzzChain chain;
         alignas (16) float channels[chain::maxChannels][blockCapacity] {};
+        // A state another chain settled, as JavaScript copied it in.
+        chain::State offered {};
     };
+
+    // A settled state crosses between two instances of this module as its
+    // bytes: the same build, so the same layout.
+    static_assert (std::is_trivially_copyable_v<chain::State>);
 
     chain::Knobs knobsOf (float fuzz, float bias, float tone, float bass, float gate, int glassyCleans)
     {
@@ -74,6 +81,31 @@ extern "C"
                                                                       int glassyCleans)
     {
         web->chain.settleAfterRestore (knobsOf (fuzz, bias, tone, bass, gate, glassyCleans));
+    }
+
+    // A page has no thread beside its worklet's audio thread to settle a
+    // restore on, so it settles on its own: a chain it prepares with the
+    // restored values holds, in these bytes, the state the worklet's chain
+    // would have settled, which the worklet copies into its room and offers
+    // to its chain.
+    EMSCRIPTEN_KEEPALIVE int gravelhound_chain_state_size()
+    {
+        return (int) sizeof (chain::State);
+    }
+
+    EMSCRIPTEN_KEEPALIVE const chain::State* gravelhound_chain_state (const WebChain* web)
+    {
+        return &web->chain;
+    }
+
+    EMSCRIPTEN_KEEPALIVE chain::State* gravelhound_chain_offer_room (WebChain* web)
+    {
+        return &web->offered;
+    }
+
+    EMSCRIPTEN_KEEPALIVE void gravelhound_chain_offer_settled_state (WebChain* web)
+    {
+        web->chain.offerSettledState (web->offered);
     }
 
     EMSCRIPTEN_KEEPALIVE void gravelhound_chain_take_settled_state (WebChain* web)

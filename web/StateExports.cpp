@@ -89,4 +89,16 @@ extern "C"
         return isParameter (index) ? web->instance.value ((std::size_t) index)
                                    : std::numeric_limits<float>::quiet_NaN();
     }
+
+    // The client's bypass: on while a host has it on or the last state
+    // restored said so. The next save keeps it.
+    EMSCRIPTEN_KEEPALIVE int gravelhound_state_bypassed (const WebState* web)
+    {
+        return web->instance.bypassed() ? 1 : 0;
+    }
+
+    EMSCRIPTEN_KEEPALIVE void gravelhound_state_set_bypassed (WebState* web, int on)
+    {
+        web->instance.setBypassed (on != 0);
+    }
 }

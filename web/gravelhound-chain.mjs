@@ -109,6 +109,26 @@ export class Chain {
                                                              knobs.bass, knobs.gate, switchOn (knobs.glassyCleans));
     }
 
+    // After prepare(), the bytes of the state the warm-up left: what a
+    // restore to the values it ran with settles, for another chain of the
+    // same rate and layout to take over (offerSettledState).
+    preparedState () {
+        const size = this.exports.gravelhound_chain_state_size();
+        return new Uint8Array (this.exports.memory.buffer, this.exports.gravelhound_chain_state (this.pointer), size)
+            .slice();
+    }
+
+    // After a restore: a state another chain settled for the restored
+    // values (its preparedState()), which the next process() takes over.
+    offerSettledState (bytes) {
+        const size = this.exports.gravelhound_chain_state_size();
+        if (bytes.length !== size)
+            throw new RangeError (`a settled state is ${size} bytes, not ${bytes.length}`);
+        new Uint8Array (this.exports.memory.buffer, this.exports.gravelhound_chain_offer_room (this.pointer), size)
+            .set (bytes);
+        this.exports.gravelhound_chain_offer_settled_state (this.pointer);
+    }
+
     takeSettledState () {
         this.exports.gravelhound_chain_take_settled_state (this.pointer);
     }

@@ -42,6 +42,16 @@ export class SavedState {
         return this.exports.gravelhound_state_value (this.pointer, index);
     }
 
+    // The client's bypass, which a restore takes from the state's trailer
+    // and the next save keeps.
+    get bypassed () {
+        return this.exports.gravelhound_state_bypassed (this.pointer) !== 0;
+    }
+
+    set bypassed (on) {
+        this.exports.gravelhound_state_set_bypassed (this.pointer, on ? 1 : 0);
+    }
+
     free () {
         this.exports.gravelhound_state_free (this.pointer);
         this.pointer = 0;

@@ -14,16 +14,19 @@ async function riff(url) {
     return riffs.get(url);
 }
 
-// The instance's node with its parameters set, in plain units, then each of
-// the states given (as the node's setState takes them), and the host's
-// transport at tempo (none when tempo is null), all before any audio runs.
-async function instance(context, values, tempo, states = []) {
+// The instance's node, made from initialState (as createInstance takes it,
+// none when undefined), with its parameters set, in plain units, then each of
+// the states given (as the node's setState takes them), the bypass set when
+// bypass is not null, and the host's transport at tempo (none when tempo is
+// null), all before any audio runs.
+async function instance(context, values, tempo, states = [], initialState = undefined, bypass = null) {
     const [groupId] = await initializeWamHost(context);
-    const wam = await Gravelhound.createInstance(groupId, context);
+    const wam = await Gravelhound.createInstance(groupId, context, initialState);
     const node = wam.audioNode;
     await node.setParameterValues(Object.fromEntries(
         Object.entries(values).map(([id, value]) => [id, { id, value, normalized: false }])));
     for (const state of states) await node.setState(state);
+    if (bypass !== null) await node.setBypass(bypass);
     if (tempo !== null) {
         node.scheduleEvents({
             type: 'wam-transport',
@@ -44,21 +47,23 @@ function base64(floats) {
 }
 
 // The riff through an instance at the riff's own rate, offline: its first
-// channel's samples (base64 of their bytes), the parameters' values as the
-// instance reports them, its state as the node's getState gives it, and the
-// beats it counted.
-window.renderRiff = async ({ riffUrl, values = {}, tempo = null, states = [] }) => {
+// channel's samples (base64 of their bytes) and the riff's own, the
+// parameters' values as the instance reports them, its state as the node's
+// getState gives it, its bypass, and the beats it counted.
+window.renderRiff = async ({ riffUrl, values = {}, tempo = null, states = [], initialState, bypass = null }) => {
     const input = await riff(riffUrl);
     const context = new OfflineAudioContext(input.numberOfChannels, input.length, input.sampleRate);
-    const node = await instance(context, values, tempo, states);
+    const node = await instance(context, values, tempo, states, initialState, bypass);
     const source = new AudioBufferSourceNode(context, { buffer: input });
     source.connect(node).connect(context.destination);
     source.start();
     const output = await context.startRendering();
     return {
         samples: base64(output.getChannelData(0)),
+        riff: base64(input.getChannelData(0)),
         values: await node.getParameterValues(false),
         state: await node.getState(),
+        bypassed: await node.getBypass(),
         beats: await node.getBeatCount(),
     };
 };

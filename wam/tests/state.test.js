@@ -1,6 +1,8 @@
 // The module's state in Chromium is the desktop formats' state: a state the
-// renderer saved through the VST3 module loads through setState and plays the
-// riff bit for bit as the renderer plays it with the same settings; getState
+// renderer saved through the VST3 module loads through setState, or as the
+// initial state createInstance takes, and plays the riff bit for bit as the
+// renderer plays it with the same settings; a state's bypass is acted on and
+// kept, as the VST3 client keeps it; getState
 // gives the very bytes the renderer saves for the values a host set, through
 // the module's parameters or the SDK's own shape of a state; and a state the
 // VST3 module refuses, or text that is no base64, changes nothing.
@@ -55,14 +57,56 @@ after(async () => {
     server.close();
 });
 
-test('plays the riff as the renderer does from the state the renderer saved at its settings', async () => {
-    const result = await page.evaluate((options) => window.renderRiff(options),
-        { riffUrl, states: [desktopBytes.toString('base64')] });
+for (const way of ['setState', 'the initial state']) {
+    test(`plays the riff as the renderer does from the state the renderer saved at its settings, through ${way}`,
+        async () => {
+            const state = desktopBytes.toString('base64');
+            const result = await page.evaluate((options) => window.renderRiff(options),
+                way === 'setState' ? { riffUrl, states: [state] } : { riffUrl, initialState: state });
+            assert.deepEqual(errors, []);
+            assert.equal(result.values.Fuzz.value, 8);
+            assert.equal(result.values.GlassyCleans.value, 1);
+            assert.deepEqual(played(result), desktopRender);
+            assert.equal(result.state, state);
+            assert.equal(result.bypassed, false);
+        });
+}
+
+// The desktop's state as the VST3 client saves it with its bypass on: the
+// trailer's "Bypass" property, a bool, true.
+function bypassedState() {
+    const off = Buffer.from('Bypass\0\x01\x01\x03', 'latin1');
+    const at = desktopBytes.lastIndexOf(off);
+    assert.ok(at > 0);
+    const bytes = Buffer.from(desktopBytes);
+    bytes[at + off.length - 1] = 2;
+    return bytes.toString('base64');
+}
+
+test('passes the riff as it is, its beat clock still, from a state saved bypassed, and keeps the bypass', async () => {
+    const state = bypassedState();
+    const result = await page.evaluate((options) => window.renderRiff(options), { riffUrl, states: [state] });
     assert.deepEqual(errors, []);
+    assert.equal(result.bypassed, true);
     assert.equal(result.values.Fuzz.value, 8);
-    assert.equal(result.values.GlassyCleans.value, 1);
-    assert.deepEqual(played(result), desktopRender);
-    assert.equal(result.state, desktopBytes.toString('base64'));
+    assert.equal(result.samples, result.riff);
+    assert.equal(result.state, state);
+    // Only the warm-up's beats, counted when the chain was prepared.
+    const rate = readWav(env.GRAVELHOUND_RIFF).sampleRate;
+    const native = execFileSync(env.GRAVELHOUND_WAM_BEAT_COUNT, [String(rate), '0', '0', '0', '120']);
+    assert.equal(result.beats, Number(native));
+});
+
+test('saves the bypass a host set as the VST3 client saves it, and plays again once it is off', async () => {
+    const on = await page.evaluate((options) => window.renderRiff(options),
+        { riffUrl, states: [desktopBytes.toString('base64')], bypass: true });
+    assert.deepEqual(errors, []);
+    assert.equal(on.state, bypassedState());
+    const off = await page.evaluate((options) => window.renderRiff(options),
+        { riffUrl, states: [bypassedState()], bypass: false });
+    assert.deepEqual(errors, []);
+    assert.equal(off.state, desktopBytes.toString('base64'));
+    assert.deepEqual(played(off), desktopRender);
 });
 
 for (const [way, sdkState] of [['its parameters', false], ["the SDK's shape of a state", true]]) {
