@@ -5,52 +5,18 @@
 // The build installs the pinned packages beside the built module
 // (GRAVELHOUND_WAM_NODE_MODULES); the tests are run from the source tree.
 
-import fs from 'node:fs';
-import http from 'node:http';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { serve as serveFolders } from '../../page/serve.mjs';
+
 const require = createRequire(path.join(process.env.GRAVELHOUND_WAM_NODE_MODULES, '/'));
 const puppeteer = require('puppeteer-core');
 
-const types = {
-    '.html': 'text/html',
-    '.js': 'text/javascript',
-    '.mjs': 'text/javascript',
-    '.json': 'application/json',
-    '.wasm': 'application/wasm',
-    '.wav': 'audio/wav',
-};
-
-// Serves each folder under its prefix ({ '/wam/': folder, ... }). The pages
-// are cross-origin isolated, as a host must be for the SDK to pass events
-// through shared memory, and for a clock to be shared with the worklet.
-export async function serve(folders) {
-    const server = http.createServer((request, response) => {
-        const url = new URL(request.url, 'http://localhost');
-        const prefix = Object.keys(folders).find((p) => url.pathname.startsWith(p));
-        const file = prefix && path.join(folders[prefix], decodeURIComponent(url.pathname.slice(prefix.length)));
-        if (!file || !file.startsWith(folders[prefix])) {
-            response.writeHead(404).end();
-            return;
-        }
-        fs.readFile(file, (error, data) => {
-            if (error) {
-                response.writeHead(404).end();
-                return;
-            }
-            response.writeHead(200, {
-                'Content-Type': types[path.extname(file)] ?? 'application/octet-stream',
-                'Cross-Origin-Opener-Policy': 'same-origin',
-                'Cross-Origin-Embedder-Policy': 'require-corp',
-            });
-            response.end(data);
-        });
-    });
-    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-    return { server, origin: `http://127.0.0.1:${server.address().port}` };
-}
+// The tests' pages, cross-origin isolated as a host page must be for the
+// SDK to pass events through shared memory.
+export const serve = (folders) => serveFolders(folders, { isolated: true });
 
 // Headless, with the fake microphone a real-time test plays through and no
 // gesture needed before audio starts. The sandbox needs user namespaces that
