@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the build needs from Debian's archive: for the run command
-# ("run": the plug-in, the app and the renderer) or for the test command
-# ("test", the default: everything). Safe to run any number of times: it asks
-# apt only for what is missing.
+# ("run": the plug-in, the app and the renderer), for the browser's page
+# ("web", scripts/web.sh) or for the test command ("test", the default:
+# everything). Safe to run any number of times: it asks apt only for what is
+# missing.
 #
-#   setup.sh [--simulate] [run|test]
+#   setup.sh [--simulate] [run|web|test]
 #
 # --simulate has apt resolve what it would install, and installs nothing:
 # a package that is misspelt, gone from the archive or not built for the
@@ -35,6 +36,10 @@ run_packages=(
     # the CLAP 1.1 interface headers (in DPF's sources: distrho/src/clap)
     dpf-source
 )
+
+# What the browser's page needs besides: the chain built as WebAssembly, node
+# to build and serve the site, and npm for the module's pinned packages.
+web_packages=(emscripten nodejs npm)
 
 # What the test command needs besides.
 test_packages=(
@@ -80,12 +85,9 @@ test_packages=(
     # the Linux releases, built by clang against Debian 11 roots unpacked from
     # the archive: the 64-bit ARM linker and qemu to run what it links
     binutils-aarch64-linux-gnu qemu-user
-    # the chain built for browsers, as WebAssembly, and node to play it in the
-    # tests and the benchmark
-    emscripten nodejs
-    # the Web Audio Module's tests: a browser to play it in, driven from node,
-    # and npm for the pinned packages they and the module use
-    chromium npm
+    # the Web Audio Module's and the page's tests: a browser to play them in,
+    # driven from node
+    chromium
 )
 
 simulate=false
@@ -96,8 +98,9 @@ fi
 profile="${1:-test}"
 case "$profile" in
     run)  packages=("${run_packages[@]}") ;;
-    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-    *)    echo "usage: setup.sh [--simulate] [run|test]" >&2; exit 2 ;;
+    web)  packages=("${run_packages[@]}" "${web_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
+    *)    echo "usage: setup.sh [--simulate] [run|web|test]" >&2; exit 2 ;;
 esac
 
 # Every installed package's name, and the names it stands in for: node's own
