@@ -57,14 +57,14 @@ export default class GravelhoundNode extends WamNode {
     // processor restores it and names the values it now holds; the page's
     // chain is prepared with them, as the processor's chain would settle
     // after a restore, and the processor's chain takes that state over at
-    // its next quantum. Done once the processor has it, so that audio
-    // rendered after this starts settled.
+    // its next quantum, unless another restore came since. Done once the
+    // processor has it, so that audio rendered after this starts settled.
     async setState(state) {
-        const settleFor = await this._request('set/state', { state });
-        if (!settleFor) return;
+        const adopted = await this._request('set/state', { state });
+        if (!adopted) return;
         const chain = await pageChain();
-        chain.prepare(this.context.sampleRate, 2, settleFor, 0);
-        await this._request('set/settledState', { settled: chain.preparedState() });
+        chain.prepare(this.context.sampleRate, 2, adopted.knobs, 0);
+        await this._request('set/settledState', { settled: chain.preparedState(), restore: adopted.restore });
     }
 
     // The beats the processor has counted, for a view that steps on them.

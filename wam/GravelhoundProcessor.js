@@ -45,6 +45,9 @@ class GravelhoundProcessor extends WamProcessor {
         // The host's tempo, from its transport: 0 until it gives one.
         this._hostTempo = 0;
         this._firstQuantum = true;
+        // Restores so far: a state the page settled for an earlier one
+        // than the last is of no use.
+        this._restores = 0;
     }
 
     _generateWamParameterInfo() {
@@ -112,11 +115,11 @@ class GravelhoundProcessor extends WamProcessor {
         this._showSavedValues();
         // Settled for these: the first quantum need not settle them again.
         Object.assign(this._preparedKnobs, this._knobs);
-        return { ...this._knobs };
+        return { knobs: { ...this._knobs }, restore: ++this._restores };
     }
 
-    _offerSettledState(settled) {
-        this._chain.offerSettledState(settled);
+    _offerSettledState({ settled, restore }) {
+        if (restore === this._restores) this._chain.offerSettledState(settled);
     }
 
     _interpolateParameterValues() {}
@@ -138,7 +141,7 @@ class GravelhoundProcessor extends WamProcessor {
         const { id, request, content } = message.data;
         const answers = {
             'set/state': () => this._restore(content.state),
-            'set/settledState': () => this._offerSettledState(content.settled),
+            'set/settledState': () => this._offerSettledState(content),
             'get/bypass': () => this._state.bypassed,
             'set/bypass': () => { this._state.bypassed = content.on; },
             'get/beatCount': () => this._chain.beatCounter,
