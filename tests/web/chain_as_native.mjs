@@ -16,6 +16,7 @@ import path from 'node:path';
 import { before, test } from 'node:test';
 import { parseArgs } from 'node:util';
 
+import { highest, knobsOf, playThroughChain, renderArguments } from './chain_player.mjs';
 import { readWav, writeFloatWav } from './wav.mjs';
 
 const { values: options } = parseArgs ({ options: {
@@ -24,27 +25,6 @@ const { values: options } = parseArgs ({ options: {
 
 const { instantiateChainModule } = await import (path.join (path.dirname (path.resolve (options.wasm)),
                                                             'gravelhound-chain.mjs'));
-
-// The knobs' plain values as the plug-in starts, and each knob's highest.
-const defaults = { Fuzz: 0, Tone: 4.46, Bass: 0, Gate: 0, Bias: 2.6, GlassyCleans: 0 };
-const highest = { Fuzz: 11, Tone: 11, Bass: 11, Gate: 11, Bias: 10, GlassyCleans: 1 };
-const tempo = 120;
-
-// What the chain reads of a value the renderer sets: the VST3 module takes it
-// as a fraction of the knob's range, in floats, and the processor turns that
-// back into the knob's units.
-function asTheModuleReadsIt (id, plain) {
-    const f = Math.fround;
-    return f (highest[id] * f (f (plain) / highest[id]));
-}
-
-function knobsOf (settings) {
-    const plain = { ...defaults };
-    for (const [id, value] of Object.entries (settings))
-        plain[id] = asTheModuleReadsIt (id, value);
-    return { fuzz: plain.Fuzz, bias: plain.Bias, tone: plain.Tone, bass: plain.Bass, gate: plain.Gate,
-             glassyCleans: plain.GlassyCleans };
-}
 
 // The factory presets, from the table every format's presets are made from.
 function factoryPresets () {
@@ -108,26 +88,9 @@ function renderNatively (input, name, args) {
     return readWav (output).channels;
 }
 
-function renderArguments (settings) {
-    return Object.entries (settings).flatMap (([id, value]) => ['--set', `${id}=${value}`]);
-}
-
-// Plays the input through a new chain in the browser's 128-frame blocks; first
-// is the chain's set-up before the first block, prepared with `prepared`.
-function renderOnTheWeb (input, prepared, playing, first = () => {}) {
-    const { sampleRate, channels } = readWav (input);
-    const chain = chains.createChain();
-    chain.prepare (sampleRate, channels.length, prepared, tempo);
-    first (chain);
-    for (let start = 0; start < channels[0].length; start += 128) {
-        const frames = Math.min (128, channels[0].length - start);
-        channels.forEach ((channel, c) => chain.channel (c).set (channel.subarray (start, start + frames)));
-        chain.process (channels.length, frames, playing, tempo);
-        channels.forEach ((channel, c) => channel.set (chain.channel (c).subarray (0, frames), start));
-    }
-    const beats = chain.beatCounter;
-    chain.free();
-    return { channels, beats };
+// The input file played through a new chain, in the browser's blocks.
+function renderOnTheWeb (input, prepared, playing, first) {
+    return playThroughChain (chains, readWav (input), prepared, playing, first);
 }
 
 function assertSameBits (web, native, what) {
