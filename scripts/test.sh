@@ -23,6 +23,10 @@ configure -DGRAVELHOUND_VALIDATORS_BIN="$validators_bin" -DGRAVELHOUND_VST3SDK="
 build
 ctest --test-dir "$build_dir" --output-on-failure --timeout 1200
 
+# The browser's site, zipped by the build and played from the zip above.
+mkdir -p "$root/dist"
+cp "$build_dir/dist/gravelhound-"*-web.zip "$root/dist/"
+
 # The run command where a newcomer starts: a clone of this commit in a clean
 # Debian 12, with the compiler cache the build above has just filled; and
 # there, every package of the test profile resolved by apt.
