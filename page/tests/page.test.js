@@ -3,8 +3,9 @@
 // very bytes the offline renderer writes, for the demo riff and for
 // recordings picked or dropped (stereo and mono, at other rates and sample
 // sizes), at the factory presets; a recording it cannot play is refused with
-// a reason; the microphone plays through it; and once loaded it works with
-// no network. Its screenshot goes to build/page/work/page.png.
+// a reason; the riff and the microphone play through it live; and once
+// loaded it works with no network. Its screenshot goes to
+// build/page/work/page.png.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -164,16 +165,19 @@ test('refuses a recording of three channels, saying why, and keeps the one it ha
     assert.deepEqual(errors, []);
 });
 
-test('plays the microphone through the module, its level shown', async () => {
-    await page.click('input[name=source][value=microphone]');
-    await page.click('#play');
-    await page.waitForFunction(() => document.getElementById('level').value > 0.01, { timeout: 10000 });
-    assert.equal(await page.$eval('#play', (b) => b.textContent), 'Stop');
-    assert.equal(await page.$eval('#microphone-hint', (p) => p.hidden), false);
-    await page.click('#play');
-    await page.click('input[name=source][value=riff]');
-    assert.deepEqual(errors, []);
-});
+for (const source of ['riff', 'microphone']) {
+    test(`plays the ${source} live through the module, the input's level shown`, async () => {
+        await page.click(`input[name=source][value=${source}]`);
+        await page.click('#play');
+        await page.waitForFunction(() => document.getElementById('level').value > 0.01, { timeout: 10000 });
+        assert.equal(await page.$eval('#play', (b) => b.textContent), 'Stop');
+        assert.equal(await page.$eval('#microphone-hint', (p) => p.hidden), source !== 'microphone');
+        await page.click('#play');
+        assert.equal(await page.$eval('#play', (b) => b.textContent), 'Play');
+        await page.click('input[name=source][value=riff]');
+        assert.deepEqual(errors, []);
+    });
+}
 
 test('loads and downloads with no network once it has been opened', async () => {
     await page.evaluate(() => navigator.serviceWorker.ready);
