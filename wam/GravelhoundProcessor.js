@@ -185,31 +185,35 @@ class GravelhoundProcessor extends WamProcessor {
     }
 
     // The quantum from the input's channels into the output's, in the
-    // output's channel count (one or two). A mono input feeds both channels
-    // of a stereo output; a missing one is silence.
+    // output's channel count (one or two).
     _run(input, output) {
         const channels = Math.min(output.length, 2);
         const frames = Math.min(output[0]?.length ?? 0, this._chain.capacity);
         if (channels === 0 || frames === 0) return;
 
-        for (let c = 0; c < channels; ++c) {
-            const from = input[c] ?? input[0];
-            if (from) this._chain.channel(c).set(from);
-            else this._chain.channel(c).fill(0, 0, frames);
-        }
+        for (let c = 0; c < channels; ++c) routeChannel(input, c, this._chain.channel(c), frames);
         this._chain.process(channels, frames, this._knobs, this._tempo());
-        for (let c = 0; c < channels; ++c) output[c].set(this._chain.channel(c).subarray(0, frames));
+        for (let c = 0; c < channels; ++c) {
+            const block = this._chain.channel(c);
+            const to = output[c];
+            for (let i = 0; i < frames; ++i) to[i] = block[i];
+        }
     }
 
     // Bypassed, the input as it is, laid out as _run lays it out; neither
     // the chain nor its beat clock runs.
     _passThrough(input, output) {
-        for (let c = 0; c < output.length; ++c) {
-            const from = input[c] ?? input[0];
-            if (from) output[c].set(from);
-            else output[c].fill(0);
-        }
+        for (let c = 0; c < output.length; ++c) routeChannel(input, c, output[c], output[c].length);
     }
+}
+
+// What output channel c takes of the input, into the first frames of `to`:
+// its own channel, or a mono input's one for both; silence when there is
+// none.
+function routeChannel(input, c, to, frames) {
+    const from = input[c] ?? input[0];
+    if (from) to.set(from);
+    else to.fill(0, 0, frames);
 }
 
 registerProcessor(descriptor.identifier, GravelhoundProcessor);
