@@ -26,9 +26,11 @@ const types = {
 
 export async function serve(folders, { isolated = false, port = 0 } = {}) {
     const roots = Object.fromEntries(Object.entries(folders).map(([prefix, folder]) => [prefix, path.resolve(folder)]));
+    // The longest prefix a path starts with names its folder.
+    const prefixes = Object.keys(roots).sort((a, b) => b.length - a.length);
     const server = http.createServer((request, response) => {
         const url = new URL(request.url, 'http://localhost');
-        const prefix = Object.keys(roots).sort((a, b) => b.length - a.length).find((p) => url.pathname.startsWith(p));
+        const prefix = prefixes.find((p) => url.pathname.startsWith(p));
         let file = prefix && path.join(roots[prefix], decodeURIComponent(url.pathname.slice(prefix.length)));
         if (!file || (file !== roots[prefix] && !file.startsWith(roots[prefix] + path.sep))) {
             response.writeHead(404).end();
