@@ -86,15 +86,20 @@ Instance::Instance()
 
 bool Instance::set (std::size_t index, double plain)
 {
-    if (std::isnan (plain))
+    return ! std::isnan (plain) && setNormalised (index, parameters[index].toNormalised ((float) plain));
+}
+
+bool Instance::setNormalised (std::size_t index, double normalised)
+{
+    if (std::isnan (normalised))
         return false;
 
     auto& parameter = parameters[index];
-    const auto normalised = parameter.toNormalised ((float) plain);
-    if (parameter.normalised() == normalised)
+    const auto value = (float) normalised;
+    if (parameter.normalised() == value)
         return false;
 
-    parameter.setValueNotifyingHost (normalised);
+    parameter.setValueNotifyingHost (value);
     return true;
 }
 

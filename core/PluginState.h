@@ -51,6 +51,10 @@ namespace pluginState
         // it moved; a NaN never does.
         bool set (std::size_t index, double plain);
 
+        // The same for a host's normalised value, which the VST3 client
+        // hands to the parameter as it is.
+        bool setNormalised (std::size_t index, double normalised);
+
         // The plain value the chain reads, and the parameter's normalised one.
         float value (std::size_t index) const       { return parameters[index].plain(); }
         float normalised (std::size_t index) const  { return parameters[index].normalised(); }

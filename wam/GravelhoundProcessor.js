@@ -12,7 +12,6 @@
 
 import descriptor from './descriptor.json' with { type: 'json' };
 import { instantiateChainModuleSync } from './gravelhound-chain.mjs';
-import heldValue from './HeldValue.js';
 import { parameters } from './parameters.js';
 
 const moduleScope = globalThis.webAudioModules.getModuleScope(descriptor.identifier);
@@ -70,15 +69,16 @@ class GravelhoundProcessor extends WamProcessor {
         this._chain.prepare(globalThis.sampleRate, 2, this._knobs, this._tempo());
     }
 
-    // A host's value, plain or normalised, handed to the saved state as the
-    // VST3 client hands a plain one to its parameter; the parameter then holds
-    // what the state holds.
+    // A host's value, plain or normalised, handed to the saved state's
+    // parameter as the VST3 client hands it on, so that the parameter holds
+    // it as the framework's would (Tone set to 6.5 is held as 6.49999952);
+    // the WAM parameter then shows what the state holds.
     _setParameterValue({ id, value, normalized }) {
         const index = parameterIndex.get(id);
         if (index === undefined) return;
-        const parameter = this._parameterState[id];
-        this._state.set(index, normalized ? heldValue(parameter.info, value, true) : Number(value));
-        parameter.value = this._state.value(index);
+        if (normalized) this._state.setNormalised(index, Number(value));
+        else this._state.set(index, Number(value));
+        this._parameterState[id].value = this._state.value(index);
     }
 
     // The parameters, and the knobs, at the values the saved state holds.

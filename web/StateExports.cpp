@@ -82,6 +82,12 @@ extern "C"
         return isParameter (index) && web->instance.set ((std::size_t) index, plain) ? 1 : 0;
     }
 
+    // The same for a host's normalised value.
+    EMSCRIPTEN_KEEPALIVE int gravelhound_state_set_normalised (WebState* web, int index, double normalised)
+    {
+        return isParameter (index) && web->instance.setNormalised ((std::size_t) index, normalised) ? 1 : 0;
+    }
+
     // The plain value the chain reads for parameter index; no number past
     // the table.
     EMSCRIPTEN_KEEPALIVE float gravelhound_state_value (const WebState* web, int index)

@@ -37,6 +37,11 @@ export class SavedState {
         return this.exports.gravelhound_state_set (this.pointer, index, plain) !== 0;
     }
 
+    // The same for a host's normalised value, handed on as it is.
+    setNormalised (index, normalised) {
+        return this.exports.gravelhound_state_set_normalised (this.pointer, index, normalised) !== 0;
+    }
+
     // The plain value the chain reads.
     value (index) {
         return this.exports.gravelhound_state_value (this.pointer, index);
